@@ -1,0 +1,7 @@
+#include "lib/run.hpp"
+
+namespace quorvane::lib {
+
+void run() {}
+
+} // namespace quorvane::lib

@@ -1,0 +1,6 @@
+#include "lib/run.hpp"
+
+int main() {
+    quorvane::lib::run();
+    return 0;
+}
