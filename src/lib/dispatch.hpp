@@ -1,0 +1,30 @@
+#pragma once
+// Dispatch of the interface's named commands.
+
+#include <boost/json/value.hpp>
+
+#include <functional>
+#include <string>
+
+namespace quorvane::lib {
+
+struct Invocation {
+    std::string name;
+    // The arguments object sent by the page (an object; anything else is
+    // treated as an empty object).
+    boost::json::value args;
+    // Called exactly once. ok: `json` is the result as JSON text. !ok: `json`
+    // is the error as JSON text (one JSON string).
+    std::function<void(bool ok, std::string json)> respond;
+};
+
+// Called on the user-interface thread for every command a web view invokes.
+// Returns true when the name is one of the program's commands (the answer
+// comes later from the command's task); false when it is not, and the caller
+// answers with the not-found error of `command_not_found_text`.
+bool dispatch_command(Invocation inv);
+
+// "Command <name> not found"
+std::string command_not_found_text(const std::string& name);
+
+} // namespace quorvane::lib

@@ -1,0 +1,7 @@
+#include "lib/setup.hpp"
+
+namespace quorvane::lib {
+
+void setup(const AppHandle&) {}
+
+} // namespace quorvane::lib
