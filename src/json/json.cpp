@@ -444,6 +444,8 @@ bool feed_value(Reader& r, const boost::json::value& v, ReadError& err) {
             }
             case boost::json::kind::array:
                 e.kind = Event::Array;
+                e.u = v.get_array().size();
+                e.b = true;
                 if (!r.value(e)) return false;
                 for (const auto& x : v.get_array())
                     if (!(*this)(x)) return false;

@@ -154,7 +154,8 @@ struct Event {
     enum Kind : std::uint8_t { Object, Array, String, Int64, Uint64, Double, Bool, Null };
     Kind kind = Null;
     // String: the unescaped text. Numbers: the source text (may be empty for
-    // values that did not come from text).
+    // values that did not come from text). Array from a value tree: `u` is the
+    // element count and `b` is true.
     std::string_view text;
     std::int64_t i = 0;
     std::uint64_t u = 0;
@@ -637,7 +638,8 @@ class RecordFrame final : public Frame {
     using Info = RecordInfo<T>;
 
 public:
-    RecordFrame(T* out, bool array_form) : out_(out), array_(array_form) {}
+    RecordFrame(T* out, bool array_form, std::uint64_t known_length = 0, bool length_known = false)
+        : out_(out), known_length_(known_length), array_(array_form), length_known_(length_known) {}
 
     bool on_key(Reader& r, std::string_view key) override {
         std::size_t i = Info::key_to_field(key);
@@ -653,7 +655,12 @@ public:
     }
     bool on_value(Reader& r, const Event& e) override {
         if (array_) {
-            if (next_ == Info::N) return r.fail("trailing characters");
+            if (next_ == Info::N) {
+                // A value tree knows its length; text only knows there is more.
+                if (length_known_)
+                    return r.fail("invalid length " + std::to_string(known_length_) + ", expected fewer elements in array");
+                return r.fail("trailing characters");
+            }
             return Info::kReaders[next_++](r, e, *out_);
         }
         return Info::kReaders[pending_](r, e, *out_);
@@ -680,16 +687,18 @@ private:
     }
     T* out_;
     std::uint64_t seen_ = 0;
-    std::size_t next_ = 0;
-    std::size_t pending_ = 0;
+    std::uint64_t known_length_;
+    std::uint32_t next_ = 0;
+    std::uint32_t pending_ = 0;
     bool array_;
+    bool length_known_;
 };
 
 template <class T>
 struct Codec<T, std::enable_if_t<is_record<T>::value>> {
     static bool read(Reader& r, const Event& e, T& out) {
         if (e.kind == Event::Object) return r.push<RecordFrame<T>>(&out, false);
-        if (e.kind == Event::Array) return r.push<RecordFrame<T>>(&out, true);
+        if (e.kind == Event::Array) return r.push<RecordFrame<T>>(&out, true, e.u, e.b);
         return fail_invalid_type(r, e, std::string("struct ").append(Record<T>::name));
     }
     static void write(Writer& w, const T& v) {

@@ -1,0 +1,189 @@
+#pragma once
+// The twelve ports through which commands, use cases and background tasks
+// reach the outside world. Each is held by std::shared_ptr; adapters in
+// src/infrastructure implement them and are replaceable behind them.
+// Operations that talk to the network or to a child process are awaitables
+// on the runtime; the settings, clip store and overlay operations are
+// synchronous.
+
+#include "domain/error.hpp"
+#include "domain/lcu.hpp"
+#include "domain/replay.hpp"
+#include "domain/studio.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvane::stats {
+struct Season;
+struct RecentTarget;
+struct PlayerProfile;
+struct CoPlayer;
+struct CoplayerMatch;
+struct MatchHistoryEntry;
+struct RoleStat;
+struct ChampionStat;
+struct PerformanceStats;
+struct ActivityTimeline;
+struct SynergyEntry;
+struct MatchDetail;
+} // namespace quorvane::stats
+
+namespace quorvane::domain {
+
+template <class T>
+using Task = boost::asio::awaitable<Result<T>>;
+
+// Nothing, for operations whose success carries no value.
+struct Unit {
+    friend bool operator==(Unit, Unit) { return true; }
+};
+
+// Filters of a match-history request; absent values are not sent.
+struct MatchHistoryQuery {
+    std::optional<std::string> season_code;
+    std::int64_t limit = 50;
+    std::optional<std::int64_t> before_ms;
+    std::optional<std::int64_t> from_ms;
+    std::optional<std::int64_t> to_ms;
+    std::optional<std::int64_t> queue_id;
+    std::optional<std::string> position;
+    std::optional<std::int64_t> champion_id;
+};
+
+// 1. The statistics service.
+class StatsApiPort {
+public:
+    virtual ~StatsApiPort() = default;
+    virtual Task<std::vector<stats::Season>> get_seasons() = 0;
+    virtual Task<std::vector<stats::RecentTarget>> get_recent_targets(std::int64_t limit) = 0;
+    virtual Task<stats::PlayerProfile> get_profile(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
+    virtual Task<stats::PlayerProfile> get_profile_by_riot_id(const std::string& game_name, const std::string& tag_line,
+                                                              const std::optional<std::string>& season_code) = 0;
+    virtual Task<std::vector<stats::CoPlayer>> get_coplayers(const std::string& puuid, const std::optional<std::string>& season_code,
+                                                            std::int64_t limit) = 0;
+    virtual Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(const std::string& root_puuid, const std::string& other_puuid,
+                                                                        const std::optional<std::string>& season_code) = 0;
+    virtual Task<std::vector<stats::MatchHistoryEntry>> get_match_history(const std::string& puuid, const MatchHistoryQuery& query) = 0;
+    virtual Task<std::vector<stats::RoleStat>> get_role_stats(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
+    virtual Task<std::vector<stats::ChampionStat>> get_champion_stats(const std::string& puuid, const std::optional<std::string>& season_code,
+                                                                     std::int64_t limit) = 0;
+    virtual Task<stats::PerformanceStats> get_performance_stats(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
+    virtual Task<stats::ActivityTimeline> get_activity_timeline(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
+    virtual Task<std::vector<stats::SynergyEntry>> get_synergies(const std::string& puuid, const std::optional<std::string>& season_code,
+                                                                std::int64_t min_games, std::int64_t limit) = 0;
+    virtual Task<stats::MatchDetail> get_match_detail(const std::string& match_id) = 0;
+};
+
+// 2. The League client: logged-in player and game phase.
+class LcuPort {
+public:
+    virtual ~LcuPort() = default;
+    virtual Task<std::optional<CurrentSummonerInfo>> current_summoner() = 0;
+    virtual Task<std::optional<GameflowSession>> gameflow_session() = 0;
+};
+
+// 3. The League client's replays.
+class ReplayPort {
+public:
+    virtual ~ReplayPort() = default;
+    virtual Task<ReplayConfig> get_replay_config() = 0;
+    virtual Task<ReplayMetadata> get_replay_metadata(std::int64_t game_id) = 0;
+    virtual Task<Unit> download_replay(std::int64_t game_id) = 0;
+    virtual Task<Unit> watch_replay(std::int64_t game_id) = 0;
+    virtual Task<std::vector<LocalReplay>> list_local_replays() = 0;
+    virtual Task<Unit> delete_replay(std::int64_t game_id) = 0;
+};
+
+// 4. Replay perspectives in the settings file.
+class ReplayPerspectivePort {
+public:
+    virtual ~ReplayPerspectivePort() = default;
+    virtual Result<std::map<std::int64_t, std::pair<std::string, std::string>>> get_replay_perspectives() = 0;
+    virtual Result<Unit> save_replay_perspective(std::int64_t game_id, const std::string& game_name, const std::string& tag_line) = 0;
+};
+
+// 5. The cached summoner in the settings file.
+class SummonerCachePort {
+public:
+    virtual ~SummonerCachePort() = default;
+    virtual Result<std::optional<CurrentSummonerInfo>> load_cached_summoner() = 0;
+    virtual Result<Unit> save_cached_summoner(const CurrentSummonerInfo& summoner) = 0;
+};
+
+// 6. The studio settings in the settings file.
+class StudioSettingsPort {
+public:
+    virtual ~StudioSettingsPort() = default;
+    virtual Result<StudioSettings> load_settings() = 0;
+    virtual Result<Unit> save_settings(const StudioSettings& settings) = 0;
+};
+
+// 7. Which H.264 encoders ffmpeg offers.
+class EncoderDetectorPort {
+public:
+    virtual ~EncoderDetectorPort() = default;
+    virtual Task<EncoderCapabilities> detect() = 0;
+};
+
+// 8. The screen recorder (one capture at a time).
+class RecorderPort {
+public:
+    virtual ~RecorderPort() = default;
+    virtual Task<Unit> start(const std::string& match_id, const StudioSettings& settings) = 0;
+    virtual Task<std::optional<StoppedRecording>> stop() = 0;
+    // Never waits, never fails.
+    virtual RecordingState recording_state() = 0;
+    // Whole seconds since the capture began; absent when no capture runs.
+    virtual Task<std::optional<std::uint64_t>> write_bookmark() = 0;
+};
+
+// 9. The clip library on disk.
+class ClipStorePort {
+public:
+    virtual ~ClipStorePort() = default;
+    virtual Result<std::vector<ClipMetadata>> list_clips() = 0;
+    virtual Result<std::optional<ClipMetadata>> get_clip(const std::string& clip_id) = 0;
+    virtual Result<Unit> save_clip(const ClipMetadata& clip) = 0;
+    virtual Result<Unit> delete_clip(const std::string& clip_id) = 0;
+    virtual Result<Unit> set_favorite(const std::string& clip_id, bool favorite) = 0;
+    virtual std::filesystem::path clip_dir(const std::string& clip_id) = 0;
+    virtual std::filesystem::path video_path(const std::string& clip_id) = 0;
+    virtual Result<std::uint64_t> storage_size() = 0;
+    virtual Result<std::vector<std::string>> purge_storage(std::uint64_t cap_bytes) = 0;
+    virtual Result<std::vector<double>> read_bookmarks(const std::string& clip_id) = 0;
+};
+
+// 10. The running game's Live Client Data API.
+class LiveClientPort {
+public:
+    virtual ~LiveClientPort() = default;
+    virtual Task<std::optional<std::vector<LiveEvent>>> events_since(std::int64_t last_id) = 0;
+    virtual Task<std::optional<double>> game_time() = 0;
+    virtual Task<std::optional<std::string>> active_player_name() = 0;
+};
+
+// 11. Stream-copy cuts out of a clip's video.
+class ClipExtractorPort {
+public:
+    virtual ~ClipExtractorPort() = default;
+    virtual Task<Unit> extract(const std::filesystem::path& source, const std::filesystem::path& destination,
+                               double start_s, double end_s) = 0;
+};
+
+// 12. The overlay toast.
+class OverlayPort {
+public:
+    virtual ~OverlayPort() = default;
+    // false: the recording started; true: it stopped. Never fails.
+    virtual void notify_recording(bool stopped) = 0;
+};
+
+} // namespace quorvane::domain

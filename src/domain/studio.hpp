@@ -1,0 +1,153 @@
+#pragma once
+// Recording and clip studio records.
+
+#include "json/json.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane::domain {
+
+enum class EncoderPreference { Auto, Nvenc, Amf, Qsv, X264 };
+enum class Resolution { P720, P1080, P1440 };
+enum class BitrateProfile { Low, Medium, High };
+enum class FrameRate { Fps30, Fps60 };
+
+// The recording and studio settings.
+struct StudioSettings {
+    EncoderPreference encoder = EncoderPreference::Auto;
+    Resolution resolution = Resolution::P1080;
+    BitrateProfile bitrate = BitrateProfile::Medium;
+    FrameRate fps = FrameRate::Fps60;
+    std::string output_dir;
+    std::string hotkey_bookmark = "CmdOrCtrl+Shift+B";
+    std::uint32_t storage_cap_gb = 50;
+    std::uint32_t game_monitor = 0;
+    friend bool operator==(const StudioSettings&, const StudioSettings&) = default;
+};
+
+// The settings store's values when none are stored.
+inline StudioSettings default_studio_settings() { return StudioSettings{}; }
+
+// The encoder that actually runs a capture.
+enum class Encoder { Nvenc, Amf, Qsv, X264 };
+
+enum class ClipEventKind {
+    Kill, Death, Assist, DoubleKill, TripleKill, QuadraKill, PentaKill, FirstBlood,
+    Ace, Dragon, Baron, Herald, Voidgrubs, Turret, Inhibitor, Bookmark,
+};
+
+enum class ClipSource { Recorded, Imported };
+
+struct ClipEvent {
+    ClipEventKind kind = ClipEventKind::Bookmark;
+    std::string tag;
+    std::string label;
+    double video_offset_s = 0;
+    std::string clip_file;
+    bool stolen = false;
+    friend bool operator==(const ClipEvent&, const ClipEvent&) = default;
+};
+
+struct ClipMetadata {
+    std::string match_id;
+    std::optional<std::int64_t> game_id;
+    std::int64_t started_at = 0;
+    std::int64_t ended_at = 0;
+    std::uint64_t duration_s = 0;
+    std::uint64_t size_bytes = 0;
+    Encoder encoder = Encoder::X264;
+    Resolution resolution = Resolution::P1080;
+    FrameRate fps = FrameRate::Fps60;
+    ClipSource source = ClipSource::Recorded;
+    bool favorite = false;
+    std::vector<ClipEvent> events;
+    friend bool operator==(const ClipMetadata&, const ClipMetadata&) = default;
+};
+
+struct Bookmark {
+    std::uint64_t offset_s = 0;
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+struct BookmarksFile {
+    std::vector<Bookmark> bookmarks;
+    friend bool operator==(const BookmarksFile&, const BookmarksFile&) = default;
+};
+
+struct RecordingState {
+    bool running = false;
+    std::optional<std::string> match_id;
+    std::optional<std::int64_t> started_at;
+    std::uint64_t duration_s = 0;
+    std::uint64_t size_bytes = 0;
+    std::optional<Encoder> encoder;
+    friend bool operator==(const RecordingState&, const RecordingState&) = default;
+};
+
+struct EncoderCapabilities {
+    bool nvenc = false;
+    bool amf = false;
+    bool qsv = false;
+    bool x264 = false;
+    friend bool operator==(const EncoderCapabilities&, const EncoderCapabilities&) = default;
+};
+
+// The result of stopping a capture.
+struct StoppedRecording {
+    std::string match_id;
+    std::uint64_t duration_s = 0;
+    std::uint64_t size_bytes = 0;
+    std::int64_t started_at = 0;
+    std::int64_t ended_at = 0;
+    Encoder encoder = Encoder::X264;
+};
+
+} // namespace quorvane::domain
+
+namespace quorvane::json {
+
+template <>
+struct Enum<domain::EncoderPreference> {
+    using E = domain::EncoderPreference;
+    static constexpr std::string_view name = "EncoderPreference";
+    static constexpr std::array<std::pair<std::string_view, E>, 5> values{{
+        {"auto", E::Auto}, {"nvenc", E::Nvenc}, {"amf", E::Amf}, {"qsv", E::Qsv}, {"x264", E::X264}}};
+};
+template <>
+struct Enum<domain::Resolution> {
+    using E = domain::Resolution;
+    static constexpr std::string_view name = "Resolution";
+    static constexpr std::array<std::pair<std::string_view, E>, 3> values{{
+        {"p720", E::P720}, {"p1080", E::P1080}, {"p1440", E::P1440}}};
+};
+template <>
+struct Enum<domain::BitrateProfile> {
+    using E = domain::BitrateProfile;
+    static constexpr std::string_view name = "BitrateProfile";
+    static constexpr std::array<std::pair<std::string_view, E>, 3> values{{
+        {"low", E::Low}, {"medium", E::Medium}, {"high", E::High}}};
+};
+template <>
+struct Enum<domain::FrameRate> {
+    using E = domain::FrameRate;
+    static constexpr std::string_view name = "FrameRate";
+    static constexpr std::array<std::pair<std::string_view, E>, 2> values{{{"fps30", E::Fps30}, {"fps60", E::Fps60}}};
+};
+
+inline std::uint32_t zero_u32() { return 0; }
+
+template <>
+struct Record<domain::StudioSettings> {
+    using T = domain::StudioSettings;
+    static constexpr std::string_view name = "StudioSettings";
+    static constexpr auto fields = std::make_tuple(
+        required("encoder", &T::encoder), required("resolution", &T::resolution), required("bitrate", &T::bitrate),
+        required("fps", &T::fps), required("outputDir", &T::output_dir), required("hotkeyBookmark", &T::hotkey_bookmark),
+        required("storageCapGb", &T::storage_cap_gb),
+        defaulted("gameMonitor", &T::game_monitor, &zero_u32).omittable());
+};
+
+} // namespace quorvane::json
