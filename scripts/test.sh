@@ -4,12 +4,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+
+# The readers under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short fuzzing run of the statistics answer readers.
+if [ -f scripts/test-sanitized.sh ]; then bash scripts/test-sanitized.sh; fi
+if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh 20; fi
+
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:97
+  for n in $(seq 90 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+  export DISPLAY=":$n"
   Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/tmp/quorvane-xvfb.log 2>&1 &
   XVFB_PID=$!
   trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X97 ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.1; done
 fi
 cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -46,6 +46,23 @@ struct Unit {
     friend bool operator==(Unit, Unit) { return true; }
 };
 
+} // namespace quorvane::domain
+
+namespace quorvane::json {
+// Nothing is written as null.
+template <>
+struct Codec<domain::Unit> {
+    static bool read(Reader& r, const Event& e, domain::Unit&) {
+        if (e.kind != Event::Null) return fail_invalid_type(r, e, "unit");
+        return true;
+    }
+    static void write(Writer& w, domain::Unit) { w.null(); }
+    static boost::json::value to_value(domain::Unit) { return nullptr; }
+};
+} // namespace quorvane::json
+
+namespace quorvane::domain {
+
 // Filters of a match-history request; absent values are not sent.
 struct MatchHistoryQuery {
     std::optional<std::string> season_code;

@@ -48,6 +48,24 @@ struct ReplayPerspective {
 } // namespace quorvane::domain
 
 template <>
+struct quorvane::json::Record<quorvane::domain::ReplayConfig> {
+    using T = quorvane::domain::ReplayConfig;
+    static constexpr std::string_view name = "ReplayConfig";
+    static constexpr auto fields = std::make_tuple(
+        required("gameVersion", &T::game_version), required("isReplaysEnabled", &T::is_replays_enabled),
+        required("isPlayingGame", &T::is_playing_game), required("isPlayingReplay", &T::is_playing_replay),
+        required("minutesUntilLost", &T::minutes_until_lost));
+};
+
+template <>
+struct quorvane::json::Record<quorvane::domain::LocalReplay> {
+    using T = quorvane::domain::LocalReplay;
+    static constexpr std::string_view name = "LocalReplay";
+    static constexpr auto fields = std::make_tuple(
+        required("gameId", &T::game_id), required("sizeBytes", &T::size_bytes), required("modifiedAtMs", &T::modified_at_ms));
+};
+
+template <>
 struct quorvane::json::Record<quorvane::domain::ReplayPerspective> {
     using T = quorvane::domain::ReplayPerspective;
     static constexpr std::string_view name = "ReplayPerspective";

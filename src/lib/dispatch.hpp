@@ -1,6 +1,8 @@
 #pragma once
 // Dispatch of the interface's named commands.
 
+#include "lib/app_handle.hpp"
+
 #include <boost/json/value.hpp>
 
 #include <functional>
@@ -15,8 +17,18 @@ struct Invocation {
     boost::json::value args;
     // Called exactly once. ok: `json` is the result as JSON text. !ok: `json`
     // is the error as JSON text (one JSON string).
+    // May be called from any thread.
     std::function<void(bool ok, std::string json)> respond;
+    // The running application; when null, the one given to set_dispatch_app.
+    AppHandle app;
 };
+
+// The application that invocations without their own handle run against
+// (setup records it).
+void set_dispatch_app(AppHandle app);
+
+// True when `name` is one of the program's commands.
+bool is_command(const std::string& name);
 
 // Called on the user-interface thread for every command a web view invokes.
 // Returns true when the name is one of the program's commands (the answer

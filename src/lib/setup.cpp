@@ -1,7 +1,71 @@
 #include "lib/setup.hpp"
 
+#include "application/use_cases/run_match_recording_watcher.hpp"
+#include "infrastructure/empty/empty_adapters.hpp"
+#include "infrastructure/http_api/client.hpp"
+#include "infrastructure/lcu/replay_events.hpp"
+#include "infrastructure/settings/settings_store_adapter.hpp"
+#include "lib/dispatch.hpp"
+#include "lib/fatal.hpp"
+#include "lib/hotkey.hpp"
+#include "lib/runtime.hpp"
+#include "presentation/state/app_state.hpp"
+
 namespace quorvane::lib {
 
-void setup(const AppHandle&) {}
+namespace {
+constexpr std::string_view kModule = "quorvane_lib::lib::setup";
+constexpr const char* kDefaultAccelerator = "CmdOrCtrl+Shift+B";
+} // namespace
+
+void setup(const AppHandle& app) {
+    namespace empty = infrastructure::empty;
+    using infrastructure::SettingsStoreAdapter;
+
+    // 1-2. The statistics client and the recorder.
+    auto stats_client = infrastructure::http_api::HttpApiClient::create();
+    if (!stats_client) fatal("HTTP client failed to build: " + stats_client.error());
+    std::shared_ptr<domain::StatsApiPort> stats_api = std::move(*stats_client);
+    auto recorder = empty::recorder();
+
+    // 3. The adapters; the studio settings object comes before the clip store
+    // and the overlay, which share it.
+    auto studio_settings = std::make_shared<SettingsStoreAdapter>(app);
+    presentation::AppState state;
+    state.stats_api = std::move(stats_api);
+    state.lcu = empty::lcu();
+    state.replays = empty::replays();
+    state.replay_perspectives = std::make_shared<SettingsStoreAdapter>(app);
+    state.summoner_cache = std::make_shared<SettingsStoreAdapter>(app);
+    state.studio_settings = studio_settings;
+    state.encoder_detector = empty::encoder_detector();
+    state.recorder = std::move(recorder);
+    state.clip_store = empty::clip_store();
+    state.live_client = empty::live_client();
+    state.clip_extractor = empty::clip_extractor();
+    state.overlay = empty::overlay();
+
+    // 4. The hotkey from the stored settings; unreadable settings give the default.
+    std::string accelerator = kDefaultAccelerator;
+    if (auto settings = studio_settings->load_settings()) accelerator = settings->hotkey_bookmark;
+
+    // 5. Store the state; it never changes afterwards.
+    app->manage_state(std::make_shared<const presentation::AppState>(std::move(state)));
+    set_dispatch_app(app);
+
+    // 6. The recording watcher with its seven ports.
+    auto stored = app->state();
+    spawn(application::run_match_recording_watcher(application::WatcherPorts{
+              stored->lcu, stored->studio_settings, stored->encoder_detector, stored->recorder, stored->clip_store,
+              stored->live_client, stored->overlay}),
+          "quorvane_lib::application::use_cases::run_match_recording_watcher");
+
+    // 7. The bookmark hotkey.
+    register_bookmark_hotkey(app, accelerator);
+
+    // 8. The League client event listener.
+    spawn(infrastructure::lcu::run_replay_events(app), "quorvane_lib::infrastructure::lcu::replay_events");
+    (void)kModule;
+}
 
 } // namespace quorvane::lib

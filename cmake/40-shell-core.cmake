@@ -1,0 +1,81 @@
+# The desktop shell's headless core (configuration, permission table, embedded
+# interface assets, asset protocol helpers, accelerators) and the web interface
+# build that feeds it.
+#
+#   ui/package-lock.json --npm ci--> ui/node_modules
+#   ui/src, ui/index.html, configs --vite build--> ${CMAKE_BINARY_DIR}/ui-dist
+#   ui-dist --embed_assets--> ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp
+#
+# Several build folders may share ui/node_modules; every npm/vite/vitest step
+# takes a lock on ui/package-lock.json (exclusive for npm ci, shared otherwise),
+# a file that none of them writes.
+
+find_program(QUORVANE_NPM npm REQUIRED)
+find_program(QUORVANE_NPX npx REQUIRED)
+find_program(QUORVANE_FLOCK flock REQUIRED)
+
+set(QUORVANE_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
+set(QUORVANE_UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
+set(QUORVANE_UI_LOCK ${QUORVANE_UI_DIR}/package-lock.json)
+set(QUORVANE_NPM_STAMP ${CMAKE_BINARY_DIR}/ui-npm-ci.stamp)
+set(QUORVANE_EMBEDDED_ASSETS ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
+
+# npm ci runs again when the lock changes, or when node_modules went away
+# (npm keeps its own copy of the lock in node_modules/.package-lock.json).
+add_custom_command(
+  OUTPUT ${QUORVANE_NPM_STAMP} ${QUORVANE_UI_DIR}/node_modules/.package-lock.json
+  COMMAND ${QUORVANE_FLOCK} ${QUORVANE_UI_LOCK} ${QUORVANE_NPM} ci --no-audit --no-fund --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E touch ${QUORVANE_NPM_STAMP}
+  DEPENDS ${QUORVANE_UI_LOCK} ${QUORVANE_UI_DIR}/package.json
+  WORKING_DIRECTORY ${QUORVANE_UI_DIR}
+  COMMENT "Installing the interface's npm packages (npm ci)"
+  VERBATIM)
+
+file(GLOB_RECURSE QUORVANE_UI_SOURCES CONFIGURE_DEPENDS ${QUORVANE_UI_DIR}/src/*)
+set(QUORVANE_UI_CONFIGS
+  ${QUORVANE_UI_DIR}/index.html
+  ${QUORVANE_UI_DIR}/package.json
+  ${QUORVANE_UI_DIR}/vite.config.ts
+  ${QUORVANE_UI_DIR}/tsconfig.json)
+add_custom_command(
+  OUTPUT ${QUORVANE_UI_DIST}/index.html
+  COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK}
+          ${QUORVANE_NPX} --no-install vite build --logLevel warn --outDir ${QUORVANE_UI_DIST} --emptyOutDir
+  DEPENDS ${QUORVANE_NPM_STAMP} ${QUORVANE_UI_SOURCES} ${QUORVANE_UI_CONFIGS}
+  WORKING_DIRECTORY ${QUORVANE_UI_DIR}
+  COMMENT "Building the web interface (vite build)"
+  VERBATIM)
+
+# The generator shares the MIME table with the shell.
+add_executable(quorvane_embed_assets tools/embed_assets.cpp src/shell/core/mime.cpp)
+target_include_directories(quorvane_embed_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+
+add_custom_command(
+  OUTPUT ${QUORVANE_EMBEDDED_ASSETS}
+  COMMAND quorvane_embed_assets ${QUORVANE_UI_DIST} ${QUORVANE_EMBEDDED_ASSETS}
+  DEPENDS quorvane_embed_assets ${QUORVANE_UI_DIST}/index.html
+  COMMENT "Embedding the web interface"
+  VERBATIM)
+
+file(GLOB QUORVANE_SHELL_CORE_SOURCES CONFIGURE_DEPENDS
+  src/shell/core/*.cpp ${CMAKE_SOURCE_DIR}/config/*.cpp)
+# The generated table and the core's own sources do not need quorvane_lib to be
+# built first; keeping them in object libraries of their own lets the interface
+# build run in parallel with the rest.
+add_library(quorvane_embedded_assets OBJECT ${QUORVANE_EMBEDDED_ASSETS})
+target_include_directories(quorvane_embedded_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+add_library(quorvane_shell_core_objects OBJECT ${QUORVANE_SHELL_CORE_SOURCES})
+target_include_directories(quorvane_shell_core_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(quorvane_shell_core_objects PUBLIC Boost::json Threads::Threads)
+
+add_library(quorvane_shell_core STATIC
+  $<TARGET_OBJECTS:quorvane_shell_core_objects> $<TARGET_OBJECTS:quorvane_embedded_assets>)
+target_include_directories(quorvane_shell_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(quorvane_shell_core PUBLIC quorvane_lib Boost::json Threads::Threads)
+
+# The interface's own unit tests.
+enable_testing()
+add_test(NAME ui_vitest
+  COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install vitest run
+  WORKING_DIRECTORY ${QUORVANE_UI_DIR})
+set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_COLOR=1")

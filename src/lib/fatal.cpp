@@ -1,0 +1,19 @@
+#include "lib/fatal.hpp"
+
+#include "lib/logging.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorvane::lib {
+
+void fatal(std::string_view message) {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
+    log::flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+} // namespace quorvane::lib
