@@ -151,3 +151,98 @@ struct Record<domain::StudioSettings> {
 };
 
 } // namespace quorvane::json
+
+// --- clip records -------------------------------------------------------------
+
+namespace quorvane::json {
+
+template <>
+struct Enum<domain::Encoder> {
+    using E = domain::Encoder;
+    static constexpr std::string_view name = "Encoder";
+    static constexpr std::array<std::pair<std::string_view, E>, 4> values{{
+        {"nvenc", E::Nvenc}, {"amf", E::Amf}, {"qsv", E::Qsv}, {"x264", E::X264}}};
+};
+
+template <>
+struct Enum<domain::ClipEventKind> {
+    using E = domain::ClipEventKind;
+    static constexpr std::string_view name = "ClipEventKind";
+    static constexpr std::array<std::pair<std::string_view, E>, 16> values{{
+        {"kill", E::Kill}, {"death", E::Death}, {"assist", E::Assist}, {"double_kill", E::DoubleKill},
+        {"triple_kill", E::TripleKill}, {"quadra_kill", E::QuadraKill}, {"penta_kill", E::PentaKill},
+        {"first_blood", E::FirstBlood}, {"ace", E::Ace}, {"dragon", E::Dragon}, {"baron", E::Baron},
+        {"herald", E::Herald}, {"voidgrubs", E::Voidgrubs}, {"turret", E::Turret}, {"inhibitor", E::Inhibitor},
+        {"bookmark", E::Bookmark}}};
+};
+
+template <>
+struct Enum<domain::ClipSource> {
+    using E = domain::ClipSource;
+    static constexpr std::string_view name = "ClipSource";
+    static constexpr std::array<std::pair<std::string_view, E>, 2> values{{
+        {"recorded", E::Recorded}, {"imported", E::Imported}}};
+};
+
+template <>
+struct Record<domain::ClipEvent> {
+    using T = domain::ClipEvent;
+    static constexpr std::string_view name = "ClipEvent";
+    static constexpr auto fields = std::make_tuple(
+        required("kind", &T::kind), required("tag", &T::tag), required("label", &T::label),
+        required("videoOffsetS", &T::video_offset_s), required("clipFile", &T::clip_file),
+        required("stolen", &T::stolen));
+};
+
+inline std::vector<domain::ClipEvent> no_clip_events() { return {}; }
+
+// clip.json. `gameId` may be missing or null (absent either way); `events`
+// may be missing (empty), and so may the twelfth element of the array form.
+template <>
+struct Record<domain::ClipMetadata> {
+    using T = domain::ClipMetadata;
+    static constexpr std::string_view name = "ClipMetadata";
+    static constexpr auto fields = std::make_tuple(
+        required("matchId", &T::match_id), optional("gameId", &T::game_id), required("startedAt", &T::started_at),
+        required("endedAt", &T::ended_at), required("durationS", &T::duration_s),
+        required("sizeBytes", &T::size_bytes), required("encoder", &T::encoder),
+        required("resolution", &T::resolution), required("fps", &T::fps), required("source", &T::source),
+        required("favorite", &T::favorite), defaulted("events", &T::events, &no_clip_events).omittable());
+};
+
+template <>
+struct Record<domain::Bookmark> {
+    using T = domain::Bookmark;
+    static constexpr std::string_view name = "Bookmark";
+    static constexpr auto fields = std::make_tuple(required("offsetS", &T::offset_s));
+};
+
+inline std::vector<domain::Bookmark> no_bookmarks() { return {}; }
+
+// bookmarks.json: `{}` and `[]` both read as no bookmarks.
+template <>
+struct Record<domain::BookmarksFile> {
+    using T = domain::BookmarksFile;
+    static constexpr std::string_view name = "BookmarksFile";
+    static constexpr auto fields = std::make_tuple(defaulted("bookmarks", &T::bookmarks, &no_bookmarks).omittable());
+};
+
+// Command results; only ever written.
+template <>
+struct Record<domain::RecordingState> {
+    using T = domain::RecordingState;
+    static constexpr std::string_view name = "RecordingState";
+    static constexpr auto fields = std::make_tuple(
+        required("running", &T::running), optional("matchId", &T::match_id), optional("startedAt", &T::started_at),
+        required("durationS", &T::duration_s), required("sizeBytes", &T::size_bytes), optional("encoder", &T::encoder));
+};
+
+template <>
+struct Record<domain::EncoderCapabilities> {
+    using T = domain::EncoderCapabilities;
+    static constexpr std::string_view name = "EncoderCapabilities";
+    static constexpr auto fields = std::make_tuple(
+        required("nvenc", &T::nvenc), required("amf", &T::amf), required("qsv", &T::qsv), required("x264", &T::x264));
+};
+
+} // namespace quorvane::json

@@ -1,6 +1,7 @@
 #include "lib/setup.hpp"
 
 #include "application/use_cases/run_match_recording_watcher.hpp"
+#include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/empty/empty_adapters.hpp"
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/lcu/replay_events.hpp"
@@ -40,7 +41,7 @@ void setup(const AppHandle& app) {
     state.studio_settings = studio_settings;
     state.encoder_detector = empty::encoder_detector();
     state.recorder = std::move(recorder);
-    state.clip_store = empty::clip_store();
+    state.clip_store = std::make_shared<infrastructure::clip_store::ClipStoreAdapter>(studio_settings);
     state.live_client = empty::live_client();
     state.clip_extractor = empty::clip_extractor();
     state.overlay = empty::overlay();

@@ -1,0 +1,232 @@
+#include "infrastructure/clip_store/adapter.hpp"
+
+#include "domain/clip_id.hpp"
+#include "infrastructure/clip_store/files.hpp"
+#include "json/json.hpp"
+#include "lib/logging.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace quorvane::infrastructure::clip_store {
+
+namespace fs = std::filesystem;
+using domain::ClipMetadata;
+using domain::Result;
+using domain::Unit;
+
+namespace {
+
+constexpr std::string_view kModule = "quorvane_lib::infrastructure::clip_store::adapter";
+constexpr std::string_view kTarget = "studio.clip_store";
+
+bool is_not_found(const std::error_code& ec) { return ec == std::errc::no_such_file_or_directory; }
+
+std::unexpected<domain::DomainError> invalid_id(const std::string& id) {
+    return domain::infra("invalid clip id: " + quoted_path(fs::path(id)));
+}
+
+// One clip of the listing together with the folder it was found in; the
+// folder's name need not be the clip's matchId.
+struct ListedClip {
+    fs::path folder;
+    ClipMetadata clip;
+};
+
+Result<std::vector<ListedClip>> list_root(const fs::path& root) {
+    std::vector<ListedClip> out;
+    std::error_code ec;
+    if (!fs::exists(root, ec) || ec) return out;
+    auto names = list_plain_subfolders(root);
+    if (!names) return domain::infra("read root: " + names.error().message());
+    out.reserve(names->size());
+    for (const std::string& name : *names) {
+        fs::path folder = root / name;
+        fs::path file = folder / kClipFileName;
+        if (!fs::exists(file, ec) || ec) continue;
+        auto bytes = read_whole_file(file);
+        if (!bytes) {
+            log::warn_t(kModule, kTarget, "skip {}: {}", quoted_path(file), bytes.error().message());
+            continue;
+        }
+        auto clip = json::from_text<ClipMetadata>(*bytes);
+        if (!clip) {
+            log::warn_t(kModule, kTarget, "skip {}: bad JSON: {}", quoted_path(file), clip.error().to_string());
+            continue;
+        }
+        out.push_back(ListedClip{std::move(folder), std::move(*clip)});
+    }
+    return out;
+}
+
+// The clip.json of a clip folder; none when it (or the folder) does not exist.
+Result<std::optional<ClipMetadata>> read_clip_file(const fs::path& folder) {
+    auto bytes = read_whole_file(folder / kClipFileName);
+    if (!bytes) {
+        if (is_not_found(bytes.error())) return std::optional<ClipMetadata>{};
+        return domain::infra("read clip.json: " + bytes.error().message());
+    }
+    auto clip = json::from_text<ClipMetadata>(*bytes);
+    if (!clip) return domain::infra("parse clip.json: " + clip.error().to_string());
+    return std::optional<ClipMetadata>(std::move(*clip));
+}
+
+Result<Unit> write_clip_file(const fs::path& folder, const ClipMetadata& clip) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return domain::infra("create clip dir: " + ec.message());
+    // The writer cannot fail for this record, so there is no serialisation error.
+    const std::string text = json::to_pretty_text(clip);
+    if (auto werr = write_file_atomically(folder / kClipFileName, text))
+        return domain::infra("write clip.json: " + werr.message());
+    return Unit{};
+}
+
+Result<Unit> remove_clip_folder(const fs::path& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (ec && !is_not_found(ec)) return domain::infra("delete clip dir: " + ec.message());
+    return Unit{};
+}
+
+} // namespace
+
+std::optional<fs::path> default_clip_root() {
+    const char* home = std::getenv("USERPROFILE");
+    if (!home) home = std::getenv("HOME");
+    if (!home) return std::nullopt;
+    return fs::path(home) / ".quorvane" / "clips";
+}
+
+std::expected<domain::BookmarksFile, std::string> read_bookmarks_file(const fs::path& path) {
+    auto bytes = read_whole_file(path);
+    if (!bytes) {
+        if (is_not_found(bytes.error())) return domain::BookmarksFile{};
+        return std::unexpected(bytes.error().message());
+    }
+    auto file = json::from_text<domain::BookmarksFile>(*bytes);
+    if (!file) return std::unexpected(file.error().to_string());
+    return std::move(*file);
+}
+
+std::expected<void, std::string> append_bookmark(const fs::path& path, std::uint64_t offset_s) {
+    auto file = read_bookmarks_file(path);
+    if (!file) return std::unexpected(std::move(file.error()));
+    file->bookmarks.push_back(domain::Bookmark{offset_s});
+    const std::string text = json::to_pretty_text(*file);
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) return std::unexpected(ec.message());
+    }
+    if (auto ec = write_file_atomically(path, text)) return std::unexpected(ec.message());
+    return {};
+}
+
+Result<fs::path> ClipStoreAdapter::clip_root() {
+    auto settings = settings_->load_settings();
+    if (!settings) return std::unexpected(std::move(settings.error()));
+    if (!settings->output_dir.empty()) return fs::path(settings->output_dir);
+    auto fallback = default_clip_root();
+    if (!fallback) return domain::infra("no home directory");
+    return std::move(*fallback);
+}
+
+Result<std::vector<ClipMetadata>> ClipStoreAdapter::list_clips() {
+    auto root = clip_root();
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto listed = list_root(*root);
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    std::vector<ClipMetadata> clips;
+    clips.reserve(listed->size());
+    for (auto& l : *listed) clips.push_back(std::move(l.clip));
+    std::stable_sort(clips.begin(), clips.end(),
+                     [](const ClipMetadata& a, const ClipMetadata& b) { return a.started_at > b.started_at; });
+    return clips;
+}
+
+Result<std::optional<ClipMetadata>> ClipStoreAdapter::get_clip(const std::string& clip_id) {
+    if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
+    auto root = clip_root();
+    if (!root) return std::unexpected(std::move(root.error()));
+    return read_clip_file(*root / clip_id);
+}
+
+Result<Unit> ClipStoreAdapter::save_clip(const ClipMetadata& clip) {
+    if (!domain::is_valid_clip_id(clip.match_id)) return invalid_id(clip.match_id);
+    auto root = clip_root();
+    if (!root) return std::unexpected(std::move(root.error()));
+    return write_clip_file(*root / clip.match_id, clip);
+}
+
+Result<Unit> ClipStoreAdapter::delete_clip(const std::string& clip_id) {
+    if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
+    auto root = clip_root();
+    if (!root) return std::unexpected(std::move(root.error()));
+    return remove_clip_folder(*root / clip_id);
+}
+
+Result<Unit> ClipStoreAdapter::set_favorite(const std::string& clip_id, bool favorite) {
+    if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
+    auto root = clip_root();
+    if (!root) return std::unexpected(std::move(root.error()));
+    const fs::path folder = *root / clip_id;
+    auto clip = read_clip_file(folder);
+    if (!clip) return std::unexpected(std::move(clip.error()));
+    if (!*clip) return domain::not_found();
+    (*clip)->favorite = favorite;
+    // Written back where it was read, whatever matchId the file holds.
+    return write_clip_file(folder, **clip);
+}
+
+fs::path ClipStoreAdapter::clip_dir(const std::string& clip_id) {
+    auto root = clip_root();
+    return (root ? *root : fs::path(".")) / clip_id;
+}
+
+fs::path ClipStoreAdapter::video_path(const std::string& clip_id) { return clip_dir(clip_id) / kVideoFileName; }
+
+Result<std::uint64_t> ClipStoreAdapter::storage_size() {
+    auto root = clip_root();
+    if (!root) return std::unexpected(std::move(root.error()));
+    return dir_size(*root);
+}
+
+Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t cap_bytes) {
+    auto root = clip_root();
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto listed = list_root(*root);
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    // Oldest first; equal start times keep the listing's order.
+    std::stable_sort(listed->begin(), listed->end(),
+                     [](const ListedClip& a, const ListedClip& b) { return a.clip.started_at < b.clip.started_at; });
+    std::uint64_t total = dir_size(*root);
+    std::vector<std::string> removed;
+    for (const ListedClip& l : *listed) {
+        if (total <= cap_bytes) break;
+        if (l.clip.favorite) continue;
+        // The folder that was listed, not the one named by its matchId: a copy
+        // of a clip folder holds the same matchId as the original.
+        auto done = remove_clip_folder(l.folder);
+        if (!done) return std::unexpected(std::move(done.error()));
+        total = l.clip.size_bytes > total ? 0 : total - l.clip.size_bytes;
+        removed.push_back(l.clip.match_id);
+    }
+    return removed;
+}
+
+Result<std::vector<double>> ClipStoreAdapter::read_bookmarks(const std::string& clip_id) {
+    if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
+    auto root = clip_root();
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto file = read_bookmarks_file(*root / clip_id / kBookmarksFileName);
+    if (!file) return domain::infra("read bookmarks.json: " + file.error());
+    std::vector<double> offsets;
+    offsets.reserve(file->bookmarks.size());
+    for (const auto& b : file->bookmarks) offsets.push_back(static_cast<double>(b.offset_s));
+    return offsets;
+}
+
+} // namespace quorvane::infrastructure::clip_store

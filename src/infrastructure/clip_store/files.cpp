@@ -1,0 +1,238 @@
+#include "infrastructure/clip_store/files.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane::infrastructure::clip_store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+bool is_dot_or_dotdot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void assign(int fd) {
+        reset();
+        fd_ = fd;
+    }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+class Dir {
+public:
+    explicit Dir(DIR* d = nullptr) : d_(d) {}
+    Dir(Dir&& o) noexcept : d_(o.d_) { o.d_ = nullptr; }
+    Dir& operator=(Dir&& o) noexcept {
+        if (this != &o) {
+            if (d_) ::closedir(d_);
+            d_ = o.d_;
+            o.d_ = nullptr;
+        }
+        return *this;
+    }
+    ~Dir() {
+        if (d_) ::closedir(d_);
+    }
+    DIR* get() const { return d_; }
+
+private:
+    DIR* d_;
+};
+
+// Opens a folder for listing; `at`/`name` relative (with O_NOFOLLOW) or an
+// absolute path when `at` is AT_FDCWD and `follow` is true.
+Dir open_dir(int at, const char* name, bool follow, std::error_code& ec) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (!follow) flags |= O_NOFOLLOW;
+    Fd fd(::openat(at, name, flags));
+    if (fd.get() < 0) {
+        ec = last_error();
+        return Dir();
+    }
+    DIR* d = ::fdopendir(fd.get());
+    if (!d) {
+        ec = last_error();
+        return Dir();
+    }
+    fd.release();
+    ec.clear();
+    return Dir(d);
+}
+
+} // namespace
+
+std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
+    // O_NONBLOCK: a FIFO in a file's place must not hang the caller; regular
+    // files ignore it.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return std::unexpected(last_error());
+    std::string out;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_error());
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+std::error_code write_file_atomically(const fs::path& target, std::string_view bytes) {
+    static std::atomic<unsigned long> counter{0};
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string base = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+
+    fs::path temp;
+    Fd fd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder / (base + std::to_string(counter.fetch_add(1)));
+        fd.assign(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.get() >= 0 || errno != EEXIST) break;
+    }
+    if (fd.get() < 0) return last_error();
+
+    auto fail = [&](std::error_code ec) {
+        fd.reset();
+        ::unlink(temp.c_str());
+        return ec;
+    };
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd.get(), p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(last_error());
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) return fail(last_error());
+    if (::close(fd.release()) != 0) return fail(last_error());
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
+
+    // Make the rename itself durable; a failure here loses nothing already
+    // written, so it is not reported.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return {};
+}
+
+std::expected<std::vector<std::string>, std::error_code> list_plain_subfolders(const fs::path& folder) {
+    std::error_code ec;
+    Dir dir = open_dir(AT_FDCWD, folder.c_str(), true, ec);
+    if (!dir.get()) return std::unexpected(ec);
+    const int dfd = ::dirfd(dir.get());
+    struct stat self {};
+    if (::fstat(dfd, &self) != 0) return std::unexpected(last_error());
+
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir.get())) {
+        if (is_dot_or_dotdot(e->d_name)) continue;
+        if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode) || st.st_dev != self.st_dev) continue;
+        names.emplace_back(e->d_name);
+    }
+    return names;
+}
+
+std::uint64_t dir_size(const fs::path& folder) {
+    struct Level {
+        Dir dir;
+        dev_t dev;
+    };
+    std::error_code ec;
+    Dir root = open_dir(AT_FDCWD, folder.c_str(), true, ec);
+    if (!root.get()) return 0;
+    struct stat self {};
+    if (::fstat(::dirfd(root.get()), &self) != 0) return 0;
+
+    std::vector<Level> stack;
+    stack.push_back(Level{std::move(root), self.st_dev});
+    std::uint64_t total = 0;
+    while (!stack.empty()) {
+        DIR* d = stack.back().dir.get();
+        const dev_t dev = stack.back().dev;
+        dirent* e = ::readdir(d);
+        if (!e) {
+            stack.pop_back();
+            continue;
+        }
+        if (is_dot_or_dotdot(e->d_name)) continue;
+        const int dfd = ::dirfd(d);
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev != dev) continue; // a mount point: not entered
+            Dir child = open_dir(dfd, e->d_name, false, ec);
+            if (child.get()) stack.push_back(Level{std::move(child), st.st_dev});
+            continue;
+        }
+        if (st.st_size > 0) total += static_cast<std::uint64_t>(st.st_size);
+    }
+    return total;
+}
+
+std::string quoted_path(const fs::path& path) {
+    const std::string& s = path.native();
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace quorvane::infrastructure::clip_store
