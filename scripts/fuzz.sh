@@ -33,17 +33,27 @@ if [ "$(echo __cpp_concepts | "$CXX_FUZZ" -std=c++2b -E -P -x c++ - | tr -d 'L '
   CONCEPTS_FLAGS=(-D__cpp_concepts=202002L -Wno-builtin-macro-redefined -Wno-macro-redefined)
 fi
 
-mkdir -p "$FUZZ_DIR/corpus" "$FUZZ_DIR/artifacts"
-BOOST_JSON_SRC=$(mktemp --suffix=.cpp)
-trap 'rm -f "$BOOST_JSON_SRC"' EXIT
+mkdir -p "$FUZZ_DIR/corpus" "$FUZZ_DIR/artifacts" "$FUZZ_DIR/obj"
 # Boost.JSON compiled into the target, so that it is instrumented too.
-echo '#include <boost/json/src.hpp>' > "$BOOST_JSON_SRC"
+BOOST_JSON_SRC="$FUZZ_DIR/obj/boost_json.cpp"
+[ -e "$BOOST_JSON_SRC" ] || echo '#include <boost/json/src.hpp>' > "$BOOST_JSON_SRC"
 
-"$CXX_FUZZ" -std=c++2b -O1 -g -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "${CONCEPTS_FLAGS[@]}" -DBOOST_JSON_NO_LIB -DBOOST_CONTAINER_NO_LIB -I. -Isrc \
-  fuzz/stats_model_fuzz.cpp src/json/json.cpp stats_model/*.cpp "$BOOST_JSON_SRC" \
-  -o "$FUZZ_DIR/stats_model_fuzz"
+FLAGS=(-std=c++2b -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       "${CONCEPTS_FLAGS[@]}" -DBOOST_JSON_NO_LIB -DBOOST_CONTAINER_NO_LIB -I. -Isrc)
+# One object per source, compiled in parallel, rebuilt when its source or a
+# header of the layer or the records changed.
+objects=()
+pids=()
+for src in fuzz/stats_model_fuzz.cpp src/json/json.cpp stats_model/*.cpp "$BOOST_JSON_SRC"; do
+  obj="$FUZZ_DIR/obj/$(basename "$src" .cpp).o"
+  objects+=("$obj")
+  if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ src/json/json.hpp -nt "$obj" ] || [ stats_model/records.hpp -nt "$obj" ] ||
+     [ stats_model/stats_model.hpp -nt "$obj" ] || [ "$0" -nt "$obj" ]; then
+    "$CXX_FUZZ" "${FLAGS[@]}" -c "$src" -o "$obj" & pids+=($!)
+  fi
+done
+for p in "${pids[@]}"; do wait "$p"; done
+"$CXX_FUZZ" "${FLAGS[@]}" "${objects[@]}" -o "$FUZZ_DIR/stats_model_fuzz"
 
 # Seed corpus: the answer fixtures (not their expected outputs).
 for f in tests/fixtures/stats/*.json; do

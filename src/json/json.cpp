@@ -3,7 +3,12 @@
 #include <boost/json/basic_parser_impl.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <pthread.h>
 
 namespace quorvane::json {
@@ -33,10 +38,15 @@ void append_double(std::string& out, double d) {
         if (t.find('.') == std::string_view::npos && t.find('n') == std::string_view::npos) out += ".0";
         return;
     }
-    // 1e+21 -> 1e21
+    // 1e+21 -> 1e21, 1e-07 -> 1e-7
     out.append(t.substr(0, e + 1));
     std::string_view exp = t.substr(e + 1);
     if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
+    if (!exp.empty() && exp.front() == '-') {
+        out += '-';
+        exp.remove_prefix(1);
+    }
+    while (exp.size() > 1 && exp.front() == '0') exp.remove_prefix(1);
     out.append(exp);
 }
 
@@ -167,6 +177,23 @@ bool Codec<boost::json::value>::read(Reader& r, const Event& e, boost::json::val
 
 namespace {
 
+// The parser's own conversion may be one unit in the last place off; numbers
+// that are read are converted again, correctly rounded, from their text. A
+// magnitude beyond the range of a double gives an infinity (refused by the
+// reader), one below the smallest subnormal gives a zero of the same sign.
+double exact_double(std::string_view text, double approx) {
+    double d = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (ec == std::errc() && end == text.data() + text.size()) return d;
+    bool negative = !text.empty() && text.front() == '-';
+    if (ec == std::errc::result_out_of_range) {
+        bool tiny = std::isfinite(approx) && std::fabs(approx) < 1.0;
+        if (tiny) return negative ? -0.0 : 0.0;
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    return approx;
+}
+
 struct Handler {
     constexpr static std::size_t max_object_size = std::size_t(-1);
     constexpr static std::size_t max_array_size = std::size_t(-1);
@@ -176,6 +203,9 @@ struct Handler {
     Reader* r;
     std::string buf;     // pieces of a key, string or number split by the parser
     bool parts = false;
+    // Where the last event's token ends, relative to the parser's position
+    // when it reported the event (see ParseRun).
+    int adjust = 0;
 
     static bool stop(boost::system::error_code& ec) {
         ec = boost::json::error::exception;  // "our handler refused"
@@ -198,23 +228,32 @@ struct Handler {
     bool on_document_begin(boost::system::error_code&) { return true; }
     bool on_document_end(boost::system::error_code&) { return true; }
     bool on_object_begin(boost::system::error_code& ec) {
+        adjust = 0;
         Event e;
         e.kind = Event::Object;
         return ok(r->value(e), ec);
     }
-    bool on_object_end(std::size_t, boost::system::error_code& ec) { return ok(r->end(), ec); }
+    bool on_object_end(std::size_t, boost::system::error_code& ec) {
+        adjust = 0;
+        return ok(r->end(), ec);
+    }
     bool on_array_begin(boost::system::error_code& ec) {
+        adjust = 0;
         Event e;
         e.kind = Event::Array;
         return ok(r->value(e), ec);
     }
-    bool on_array_end(std::size_t, boost::system::error_code& ec) { return ok(r->end(), ec); }
+    bool on_array_end(std::size_t, boost::system::error_code& ec) {
+        adjust = 0;
+        return ok(r->end(), ec);
+    }
     bool on_key_part(boost::json::string_view s, std::size_t, boost::system::error_code&) {
         buf.append(s.data(), s.size());
         parts = true;
         return true;
     }
     bool on_key(boost::json::string_view s, std::size_t, boost::system::error_code& ec) {
+        adjust = 0;
         bool b = r->key(whole(s));
         reset();
         return ok(b, ec);
@@ -225,6 +264,7 @@ struct Handler {
         return true;
     }
     bool on_string(boost::json::string_view s, std::size_t, boost::system::error_code& ec) {
+        adjust = 0;
         Event e;
         e.kind = Event::String;
         e.text = whole(s);
@@ -238,6 +278,7 @@ struct Handler {
         return true;
     }
     bool on_int64(std::int64_t v, boost::json::string_view s, boost::system::error_code& ec) {
+        adjust = -1;
         Event e;
         e.text = whole(s);
         if (v == 0 && !e.text.empty() && e.text.front() == '-') {
@@ -253,6 +294,7 @@ struct Handler {
         return ok(b, ec);
     }
     bool on_uint64(std::uint64_t v, boost::json::string_view s, boost::system::error_code& ec) {
+        adjust = -1;
         Event e;
         e.kind = Event::Uint64;
         e.u = v;
@@ -262,21 +304,24 @@ struct Handler {
         return ok(b, ec);
     }
     bool on_double(double v, boost::json::string_view s, boost::system::error_code& ec) {
+        adjust = -1;
         Event e;
         e.kind = Event::Double;
-        e.d = v;
         e.text = whole(s);
+        e.d = r->skipping() ? v : exact_double(e.text, v);
         bool b = r->value(e);
         reset();
         return ok(b, ec);
     }
     bool on_bool(bool v, boost::system::error_code& ec) {
+        adjust = v ? 3 : 4;
         Event e;
         e.kind = Event::Bool;
         e.b = v;
         return ok(r->value(e), ec);
     }
     bool on_null(boost::system::error_code& ec) {
+        adjust = 3;
         Event e;
         e.kind = Event::Null;
         return ok(r->value(e), ec);
@@ -287,14 +332,16 @@ struct Handler {
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void set_position(ReadError& err, std::string_view body, std::size_t offset) {
-    offset = std::min(offset, body.size());
-    // 1-based line and column of the character at which reading stopped.
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
+// Sets the place where reading stopped from the number of bytes consumed:
+// the line (from 1) and the column of the last consumed byte on it (from 1;
+// 0 when nothing of the line was consumed).
+void set_position(ReadError& err, std::string_view body, std::size_t consumed) {
+    consumed = std::min(consumed, body.size());
+    std::size_t line = 1, col = 0;
+    for (std::size_t i = 0; i < consumed; ++i) {
         if (body[i] == '\n') {
             ++line;
-            col = 1;
+            col = 0;
         } else {
             ++col;
         }
@@ -304,35 +351,208 @@ void set_position(ReadError& err, std::string_view body, std::size_t offset) {
     err.column = col;
 }
 
-std::string parser_message(const boost::system::error_code& ec, std::string_view body, std::size_t offset) {
-    namespace je = boost::json;
-    if (ec == je::error::incomplete) return "EOF while parsing a value";
-    if (ec == je::error::too_deep) return "recursion limit exceeded";
-    if (offset < body.size()) {
-        char c = body[offset];
-        if (c == ']' || c == '}') {
-            std::size_t i = offset;
-            while (i > 0 && is_ws(body[i - 1])) --i;
-            if (i > 0 && body[i - 1] == ',') return "trailing comma";
+struct SyntaxError {
+    std::string message;
+    std::size_t consumed;  // bytes up to and including the offending one
+};
+
+// Finds the first syntax fault of a body that the parser refused, with a
+// description of what was expected there. Iterative: any depth.
+std::optional<SyntaxError> find_syntax_error(std::string_view b) {
+    enum Want : std::uint8_t { Value, FirstKey, Key, Colon, CommaOrClose, FirstValue };
+    std::vector<char> stack;  // '{' or '['
+    Want want = Value;
+    std::size_t i = 0;
+    const std::size_t n = b.size();
+    auto at = [&](std::string m, std::size_t offset) { return SyntaxError{std::move(m), offset + 1}; };
+    auto eof = [&]() -> SyntaxError {
+        if (stack.empty()) return {"EOF while parsing a value", n};
+        return {stack.back() == '{' ? "EOF while parsing an object" : "EOF while parsing a list", n};
+    };
+    auto hex4 = [&](std::size_t p, unsigned& v) -> std::optional<SyntaxError> {
+        v = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (p + k >= n) return SyntaxError{"EOF while parsing a string", n};
+            char c = b[p + k];
+            unsigned d = c >= '0' && c <= '9' ? unsigned(c - '0')
+                       : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10) : 16u;
+            if (d == 16) return at("invalid escape", p + k);
+            v = v * 16 + d;
         }
-    }
-    if (ec == je::error::syntax) {
-        if (offset < body.size()) {
-            std::size_t i = offset;
-            while (i > 0 && is_ws(body[i - 1])) --i;
-            char prev = i > 0 ? body[i - 1] : '\0';
-            char c = body[offset];
-            if (c == ':' || prev == '{') return "key must be a string";
-            if (prev == ',' || prev == '[' || prev == ':') return "expected value";
-            return "expected `,` or `]` or `}` or `:`";
+        return std::nullopt;
+    };
+    // Scans a string whose opening quote is at b[i]; leaves i after the closing quote.
+    auto string = [&]() -> std::optional<SyntaxError> {
+        ++i;
+        while (true) {
+            if (i >= n) return SyntaxError{"EOF while parsing a string", n};
+            unsigned char c = static_cast<unsigned char>(b[i]);
+            if (c == '"') {
+                ++i;
+                return std::nullopt;
+            }
+            if (c < 0x20) return at("control character (\\u0000-\\u001F) found while parsing a string", i);
+            if (c == '\\') {
+                if (i + 1 >= n) return SyntaxError{"EOF while parsing a string", n};
+                char e = b[i + 1];
+                if (e == 'u') {
+                    unsigned v;
+                    if (auto f = hex4(i + 2, v)) return f;
+                    if (v >= 0xDC00 && v <= 0xDFFF) return at("lone leading surrogate in hex escape", i + 5);
+                    if (v >= 0xD800 && v <= 0xDBFF) {
+                        std::size_t j = i + 6;
+                        if (j + 1 >= n) return SyntaxError{"EOF while parsing a string", n};
+                        if (b[j] != '\\' || b[j + 1] != 'u') return at("lone leading surrogate in hex escape", i + 5);
+                        unsigned low;
+                        if (auto f = hex4(j + 2, low)) return f;
+                        if (low < 0xDC00 || low > 0xDFFF) return at("lone leading surrogate in hex escape", j + 5);
+                        i = j + 6;
+                    } else {
+                        i += 6;
+                    }
+                    continue;
+                }
+                if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) return at("invalid escape", i + 1);
+                i += 2;
+                continue;
+            }
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            // UTF-8: the lead byte fixes the length and the range of the second byte.
+            std::size_t len;
+            unsigned char lo = 0x80, hi = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) len = 2;
+            else if (c >= 0xE0 && c <= 0xEF) {
+                len = 3;
+                if (c == 0xE0) lo = 0xA0;
+                if (c == 0xED) hi = 0x9F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                len = 4;
+                if (c == 0xF0) lo = 0x90;
+                if (c == 0xF4) hi = 0x8F;
+            } else {
+                return at("invalid unicode code point", i);
+            }
+            for (std::size_t k = 1; k < len; ++k) {
+                if (i + k >= n) return SyntaxError{"EOF while parsing a string", n};
+                unsigned char t = static_cast<unsigned char>(b[i + k]);
+                if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) return at("invalid unicode code point", i + k);
+            }
+            i += len;
         }
-        return "expected value";
+    };
+    auto number = [&]() -> std::optional<SyntaxError> {
+        auto digit = [&](std::size_t p) { return p < n && b[p] >= '0' && b[p] <= '9'; };
+        if (b[i] == '-') ++i;
+        if (i >= n) return eof();
+        if (b[i] == '0') {
+            ++i;
+            if (digit(i)) return at("invalid number", i);
+        } else if (digit(i)) {
+            while (digit(i)) ++i;
+        } else {
+            return at("invalid number", i);
+        }
+        if (i < n && b[i] == '.') {
+            ++i;
+            if (i >= n) return eof();
+            if (!digit(i)) return at("invalid number", i);
+            while (digit(i)) ++i;
+        }
+        if (i < n && (b[i] == 'e' || b[i] == 'E')) {
+            ++i;
+            if (i < n && (b[i] == '+' || b[i] == '-')) ++i;
+            if (i >= n) return eof();
+            if (!digit(i)) return at("invalid number", i);
+            while (digit(i)) ++i;
+        }
+        return std::nullopt;
+    };
+    auto after_value = [&]() { want = stack.empty() ? Value : CommaOrClose; };
+
+    bool done = false;
+    while (true) {
+        while (i < n && is_ws(b[i])) ++i;
+        if (done) {
+            if (i < n) return at("trailing characters", i);
+            return std::nullopt;
+        }
+        if (i >= n) return eof();
+        char c = b[i];
+        switch (want) {
+        case FirstKey:
+        case Key:
+            if (c == '}' && want == FirstKey) break;
+            if (c == '}') return at("trailing comma", i);
+            if (c != '"') return at("key must be a string", i);
+            if (auto f = string()) return f;
+            want = Colon;
+            continue;
+        case Colon:
+            if (c != ':') return at("expected `:`", i);
+            ++i;
+            want = Value;
+            continue;
+        case CommaOrClose:
+            if (c == ',') {
+                ++i;
+                want = stack.back() == '{' ? Key : Value;
+                if (stack.back() == '[') {
+                    std::size_t j = i;
+                    while (j < n && is_ws(b[j])) ++j;
+                    if (j < n && b[j] == ']') return at("trailing comma", j);
+                }
+                continue;
+            }
+            if (c == (stack.back() == '{' ? '}' : ']')) break;
+            return at(stack.back() == '{' ? "expected `,` or `}`" : "expected `,` or `]`", i);
+        case FirstValue:
+            if (c == ']') break;
+            [[fallthrough]];
+        case Value:
+            break;
+        }
+        if (want == CommaOrClose || want == FirstKey || (want == FirstValue && c == ']')) {
+            // a closing bracket
+            ++i;
+            stack.pop_back();
+            if (stack.empty()) done = true;
+            else after_value();
+            continue;
+        }
+        // a value
+        if (c == '{') {
+            stack.push_back('{');
+            ++i;
+            want = FirstKey;
+            continue;
+        }
+        if (c == '[') {
+            stack.push_back('[');
+            ++i;
+            want = FirstValue;
+            continue;
+        }
+        if (c == '"') {
+            if (auto f = string()) return f;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            if (auto f = number()) return f;
+        } else if (c == 't' || c == 'f' || c == 'n') {
+            std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+            for (std::size_t k = 0; k < word.size(); ++k) {
+                if (i + k >= n) return eof();
+                if (b[i + k] != word[k]) return at("expected ident", i + k);
+            }
+            i += word.size();
+        } else {
+            return at("expected value", i);
+        }
+        if (stack.empty()) done = true;
+        else after_value();
     }
-    if (ec == je::error::expected_hex_digit) return "invalid escape";
-    if (ec == je::error::illegal_leading_surrogate || ec == je::error::illegal_trailing_surrogate)
-        return "lone leading surrogate in hex escape";
-    if (ec == je::error::syntax) return "expected value";
-    return ec.message();
 }
 
 // Parses with a bounded parser depth; the caller retries deep documents on a
@@ -348,26 +568,33 @@ struct ParseRun {
     void operator()() {
         boost::json::parse_options opt;
         opt.max_depth = max_depth;
-        boost::json::basic_parser<Handler> p(opt, Handler{reader});
+        boost::json::basic_parser<Handler> p(opt, Handler{reader, {}, false, 0});
         boost::system::error_code ec;
         std::size_t n = p.write_some(false, body.data(), body.size(), ec);
         if (ec) {
             if (reader->failed()) {
+                // The parser stops at the first byte of a literal, after a
+                // number, and on the last byte of anything else.
                 err->message = reader->error();
+                std::ptrdiff_t consumed = static_cast<std::ptrdiff_t>(n) + 1 + p.handler().adjust;
+                set_position(*err, body, static_cast<std::size_t>(std::max<std::ptrdiff_t>(consumed, 0)));
             } else if (ec == boost::json::error::too_deep) {
                 too_deep = true;
                 return;
+            } else if (auto syntax = find_syntax_error(body)) {
+                err->message = std::move(syntax->message);
+                set_position(*err, body, syntax->consumed);
             } else {
-                err->message = parser_message(ec, body, n);
+                err->message = ec.message();
+                set_position(*err, body, n + 1);
             }
-            set_position(*err, body, n);
             result = false;
             return;
         }
         for (std::size_t i = n; i < body.size(); ++i) {
             if (!is_ws(body[i])) {
                 err->message = "trailing characters";
-                set_position(*err, body, i);
+                set_position(*err, body, i + 1);
                 result = false;
                 return;
             }
@@ -375,6 +602,26 @@ struct ParseRun {
         result = true;
     }
 };
+
+// Bytes up to and including the bracket that opens level `limit + 1`.
+std::size_t depth_exceeded_at(std::string_view b, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        char c = b[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i + 1;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return b.size();
+}
 
 void* run_parse(void* arg) {
     (*static_cast<ParseRun*>(arg))();
@@ -413,12 +660,13 @@ bool parse_text(std::string_view body, void (*init)(void*, Reader&), void* ctx, 
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         err.message = "recursion limit exceeded";
+        set_position(err, body, depth_exceeded_at(body, kShallowDepth));
         return false;
     }
     pthread_join(th, nullptr);
     if (deep.too_deep) {
         err.message = "recursion limit exceeded";
-        err.has_position = false;
+        set_position(err, body, depth_exceeded_at(body, levels));
         return false;
     }
     return deep.result;

@@ -21,6 +21,10 @@
 // -> default, required -> "missing field"). An array is read by position.
 // Integers must be written without fraction or exponent and fit the member's
 // type; "-0" and integers beyond 64 bits count as floating point values.
+// Floating point values are converted correctly rounded from their text; a
+// magnitude beyond a double's range (1e400) fails with "number out of range".
+// Text errors carry the line and the column of the last byte read (the last
+// byte of the offending token; 0 when nothing of that line was read).
 
 #include <boost/json/value.hpp>
 
@@ -210,6 +214,9 @@ public:
             if (e.kind == Event::Object || e.kind == Event::Array) skip_depth_ = 1;
             return true;
         }
+        // A number beyond the range of a double (1e400) is refused wherever it
+        // is read; skipped values only need to be well-formed.
+        if (e.kind == Event::Double && std::isinf(e.d)) return fail("number out of range");
         return top_->on_value(*this, e);
     }
     bool end() {
@@ -225,6 +232,8 @@ public:
 
     // --- used by frames and codecs ---------------------------------------------
     void skip_next_value() { skip_next_ = true; }
+    // True while the events belong to the value of an undeclared key.
+    bool skipping() const { return skip_depth_ != 0 || skip_next_; }
 
     template <class F, class... A>
     bool push(A&&... args) {
@@ -568,6 +577,12 @@ std::string missing_field_message(std::string_view key);
 std::string duplicate_field_message(std::string_view key);
 std::string invalid_length_message(std::size_t position, std::string_view record, std::size_t fields);
 
+// The default of a defaulted field (a value-initialised member without a maker).
+template <class M>
+M make_default_value(M (*make)()) {
+    return make != nullptr ? make() : M{};
+}
+
 template <class T>
 struct RecordInfo {
     static constexpr std::size_t N = field_count<T>();
@@ -607,7 +622,7 @@ struct RecordInfo {
             if constexpr (is_optional<M>::value) obj.*(f.member) = std::nullopt;
             return true;
         case Presence::Defaulted:
-            obj.*(f.member) = f.make_default ? f.make_default() : M{};
+            obj.*(f.member) = make_default_value<M>(f.make_default);
             return true;
         case Presence::Required: return false;
         }
