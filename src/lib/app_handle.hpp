@@ -6,6 +6,7 @@
 #include <boost/json/value.hpp>
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,6 +44,12 @@ public:
     // --- persisted key-value store facility ----------------------------------
     // One store per file name, loaded on first request.
     virtual std::shared_ptr<infrastructure::KeyValueStore> store(const std::string& file_name) = 0;
+    // The same, with the facility's error text when the store cannot be
+    // obtained (store() only gives null then). Override to pass the text on.
+    virtual std::expected<std::shared_ptr<infrastructure::KeyValueStore>, std::string> open_store(const std::string& file_name) {
+        if (auto s = store(file_name)) return s;
+        return std::unexpected("cannot open " + file_name);
+    }
 
     // --- application events --------------------------------------------------
     virtual void emit_all(const std::string& event, const boost::json::value& payload) = 0;

@@ -1,0 +1,236 @@
+#include "infrastructure/settings/key_value_store.hpp"
+
+#include "json/json.hpp"
+#include "lib/logging.hpp"
+
+#include <boost/json/parse.hpp>
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane::infrastructure {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kModule = "quorvane_lib::infrastructure::settings";
+
+// Deep enough for any settings file; a deeper one reads as unreadable.
+constexpr std::size_t kMaxDepth = 256;
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<KeyValueStore>> stores;
+};
+
+// Never destroyed: stores live until the process ends, and threads may still
+// use them while static objects are torn down.
+Registry& registry() {
+    static Registry* r = new Registry;
+    return *r;
+}
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+fs::path registry_path(const fs::path& file) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(file, ec);
+    if (ec) abs = file;
+    fs::path canon = fs::weakly_canonical(abs, ec);
+    return ec ? abs.lexically_normal() : canon;
+}
+
+// The whole file; nullopt when it does not exist.
+std::expected<std::optional<std::string>, std::string> read_file(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        // A missing file, or a missing folder on its path, is an empty store.
+        if (err == ENOENT || err == ENOTDIR) return std::optional<std::string>{};
+        return std::unexpected(fmt::format("cannot read {}: {}", file.string(), errno_text(err)));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(fmt::format("cannot read {}: it is a folder", file.string()));
+    }
+    std::string text;
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return std::unexpected(fmt::format("cannot read {}: {}", file.string(), errno_text(err)));
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return std::optional<std::string>(std::move(text));
+}
+
+bool blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+bool path_taken(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found || (ec && ec != std::errc::no_such_file_or_directory);
+}
+
+// Moves `file` to the first free name of file.bak, file.bak.1, file.bak.2, ...
+std::expected<fs::path, std::string> move_aside(const fs::path& file) {
+    for (unsigned n = 0; n < 100000; ++n) {
+        fs::path bak = file;
+        bak += n == 0 ? std::string(".bak") : ".bak." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, bak.c_str(), RENAME_NOREPLACE) == 0) return bak;
+        int err = errno;
+        if (err == EEXIST) continue;
+        if (err == EINVAL || err == ENOSYS) {
+            // A file system without no-replace renames: look first.
+            if (path_taken(bak)) continue;
+            if (::rename(file.c_str(), bak.c_str()) == 0) return bak;
+            err = errno;
+        }
+        return std::unexpected(fmt::format("cannot move unreadable {} aside: {}", file.string(), errno_text(err)));
+    }
+    return std::unexpected(fmt::format("cannot move unreadable {} aside: no free backup name", file.string()));
+}
+
+std::expected<boost::json::object, std::string> load(const fs::path& file) {
+    auto text = read_file(file);
+    if (!text) return std::unexpected(text.error());
+    if (!*text || blank(**text)) return boost::json::object{};
+
+    boost::json::parse_options options;
+    options.max_depth = kMaxDepth;
+    boost::system::error_code ec;
+    boost::json::value v = boost::json::parse(**text, ec, {}, options);
+    if (!ec && v.is_object()) return std::move(v.get_object());
+
+    const std::string reason = ec ? ec.message() : std::string("not a JSON object");
+    auto bak = move_aside(file);
+    if (!bak) return std::unexpected(bak.error());
+    log::warn(kModule, "settings file {} could not be read ({}); kept it as {} and started empty", file.string(),
+              reason, bak->string());
+    return boost::json::object{};
+}
+
+std::expected<void, std::string> write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errno_text(errno));
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+void sync_folder(const fs::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::atomic<unsigned long> temp_counter{0};
+
+} // namespace
+
+std::expected<std::shared_ptr<KeyValueStore>, std::string> KeyValueStore::open(const fs::path& file) {
+    const fs::path key = registry_path(file);
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.stores.find(key.string()); it != r.stores.end()) return it->second;
+    auto data = load(key);
+    if (!data) return std::unexpected(data.error());
+    auto store = std::make_shared<KeyValueStore>(Private{}, key, std::move(*data));
+    r.stores.emplace(key.string(), store);
+    return store;
+}
+
+void KeyValueStore::release(const fs::path& file) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.stores.erase(registry_path(file).string());
+}
+
+KeyValueStore::KeyValueStore(Private, fs::path file, boost::json::object data)
+    : file_(std::move(file)), data_(std::move(data)) {}
+
+std::optional<boost::json::value> KeyValueStore::get(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    return get_unlocked(key);
+}
+
+void KeyValueStore::set(std::string_view key, boost::json::value v) {
+    std::lock_guard lock(mutex_);
+    set_unlocked(key, std::move(v));
+}
+
+std::expected<void, std::string> KeyValueStore::save() {
+    std::lock_guard lock(mutex_);
+    return save_unlocked();
+}
+
+std::optional<boost::json::value> KeyValueStore::get_unlocked(std::string_view key) const {
+    const auto& o = data_.get_object();
+    auto it = o.find(boost::json::string_view(key.data(), key.size()));
+    if (it == o.end()) return std::nullopt;
+    return it->value();
+}
+
+void KeyValueStore::set_unlocked(std::string_view key, boost::json::value v) {
+    data_.get_object()[boost::json::string_view(key.data(), key.size())] = std::move(v);
+}
+
+std::expected<void, std::string> KeyValueStore::save_unlocked() {
+    const std::string text = json::value_to_pretty_text(data_, true);
+    const fs::path dir = file_.parent_path();
+
+    std::error_code ec;
+    if (!dir.empty()) {
+        fs::create_directories(dir, ec);
+        if (ec) return std::unexpected(fmt::format("cannot create folder {}: {}", dir.string(), ec.message()));
+    }
+
+    fs::path temp = dir / fmt::format(".{}.tmp.{}.{}", file_.filename().string(), ::getpid(), temp_counter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::unexpected(fmt::format("cannot create {}: {}", temp.string(), errno_text(errno)));
+
+    auto fail = [&](std::string what) -> std::expected<void, std::string> {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        return std::unexpected(fmt::format("cannot write {}: {}", file_.string(), what));
+    };
+
+    // Keep the permissions of the file being replaced.
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+
+    if (auto w = write_all(fd, text); !w) return fail(w.error());
+    if (::fsync(fd) != 0) return fail(errno_text(errno));
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail(errno_text(errno));
+    if (::rename(temp.c_str(), file_.c_str()) != 0) return fail(errno_text(errno));
+    sync_folder(dir);
+    return {};
+}
+
+} // namespace quorvane::infrastructure
