@@ -1,0 +1,56 @@
+# The desktop shell on GTK 3 + WebKitGTK 4.1 and the program itself.
+#
+#   quorvane_shell   windows, web views, page bridge, URI schemes, facilities
+#   quorvane         the executable
+#   e2e_*            end-to-end tests (tests/e2e/*_test.cpp) that drive the
+#                    real program through WebKitWebDriver under X
+
+if(QUORVANE_BUILD_SHELL)
+  pkg_check_modules(QUORVANE_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 keybinder-3.0 libsoup-3.0)
+
+  file(GLOB QUORVANE_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
+  add_library(quorvane_shell STATIC ${QUORVANE_SHELL_SOURCES})
+  target_include_directories(quorvane_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_lib PkgConfig::QUORVANE_GTK)
+  target_compile_options(quorvane_shell PRIVATE -Wno-missing-field-initializers)
+
+  add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp)
+  # quorvane_lib's start-up code calls into the shell, which calls back into
+  # quorvane_lib: list the library on both sides of the shell.
+  target_link_libraries(quorvane PRIVATE quorvane_lib quorvane_shell quorvane_lib)
+
+  # --- end-to-end tests ---------------------------------------------------------
+  find_program(QUORVANE_WEBDRIVER WebKitWebDriver PATHS /usr/bin /usr/libexec/webkit2gtk-4.1)
+  file(GLOB QUORVANE_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.cpp)
+  foreach(test_source IN LISTS QUORVANE_E2E_TESTS)
+    get_filename_component(test_name ${test_source} NAME_WE)
+    set(target e2e_${test_name})
+    add_executable(${target} ${test_source})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
+    target_link_libraries(${target} PRIVATE Boost::json Boost::system GTest::gtest GTest::gtest_main Threads::Threads)
+    target_compile_definitions(${target} PRIVATE
+      QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
+      QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
+      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output")
+    add_dependencies(${target} quorvane)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 240 LABELS e2e)
+    # Every running program grabs the bookmark hotkey: the test that presses
+    # it runs alone.
+    if(test_name STREQUAL "hotkey_test")
+      set_tests_properties(${target} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endforeach()
+else()
+  # Without the shell the program cannot show anything; it still builds.
+  add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/headless/no_shell.cpp)
+  target_link_libraries(quorvane PRIVATE quorvane_lib)
+endif()
+
+# The start-up test runs the built program.
+cmake_language(DEFER CALL _quorvane_startup_test_needs_program)
+function(_quorvane_startup_test_needs_program)
+  if(TARGET shell_startup_test AND TARGET quorvane)
+    add_dependencies(shell_startup_test quorvane)
+  endif()
+endfunction()

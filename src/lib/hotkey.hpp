@@ -1,0 +1,28 @@
+#pragma once
+// The global bookmark hotkey: a press marks the current moment of the running
+// capture in the clip's bookmarks.json.
+
+#include "domain/ports.hpp"
+#include "lib/app_handle.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <memory>
+#include <string>
+
+namespace quorvane::lib {
+
+// Replaces the program's global shortcut with `accelerator` (trimmed; blank
+// means no hotkey). Unregistering the old one and registering the new one
+// happen as one step on the user-interface thread, whichever thread calls.
+// A failed registration is logged and leaves no hotkey.
+void register_bookmark_hotkey(const AppHandle& app, const std::string& accelerator);
+
+// The shortcut's handler: a press starts `write_bookmark_from_hotkey` as a
+// detached task; a release does nothing. Never waits.
+void on_bookmark_shortcut(const AppHandle& app, ShortcutState state);
+
+// Appends a bookmark to the running capture and logs the outcome.
+boost::asio::awaitable<void> write_bookmark_from_hotkey(std::shared_ptr<domain::RecorderPort> recorder);
+
+} // namespace quorvane::lib

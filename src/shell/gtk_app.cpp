@@ -1,0 +1,560 @@
+#include "shell/gtk_app.hpp"
+
+#include "infrastructure/settings/key_value_store.hpp"
+#include "lib/logging.hpp"
+#include "lib/runtime.hpp"
+#include "shell/core/accelerator.hpp"
+#include "shell/core/opener_scope.hpp"
+
+#include <gdk/gdkx.h>
+#include <keybinder.h>
+
+#include <boost/json/serialize.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace quorvane::shell {
+
+namespace {
+
+constexpr std::string_view kModule = "quorvane_lib::shell";
+
+std::string env_or_empty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// Runs queued functions from the GLib main loop of the UI thread.
+void post_to_main_loop(std::function<void()> fn) {
+    auto* boxed = new std::function<void()>(std::move(fn));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto& f = *static_cast<std::function<void()>*>(data);
+            try {
+                f();
+            } catch (const std::exception& e) {
+                log::error(kModule, "UI task failed: {}", e.what());
+            } catch (...) {
+                log::error(kModule, "UI task failed");
+            }
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+lib::Monitor monitor_info(GdkMonitor* monitor) {
+    GdkRectangle geo{};
+    gdk_monitor_get_geometry(monitor, &geo);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    lib::Monitor m;
+    if (const char* model = gdk_monitor_get_model(monitor); model && *model) m.name = model;
+    m.x = geo.x * scale;
+    m.y = geo.y * scale;
+    m.width = static_cast<std::uint32_t>(std::max(0, geo.width * scale));
+    m.height = static_cast<std::uint32_t>(std::max(0, geo.height * scale));
+    m.scale_factor = scale;
+    return m;
+}
+
+} // namespace
+
+bool automation_enabled() {
+    static const bool enabled = env_or_empty("QUORVANE_AUTOMATION") == "1";
+    return enabled;
+}
+
+struct GtkShellApp::ShortcutBinding {
+    std::string gtk_accelerator;
+    std::function<void(lib::ShortcutState)> handler;
+};
+
+GtkShellApp::GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
+                         std::function<void(const lib::AppHandle&)> setup, std::function<bool(lib::Invocation)> invoke)
+    : context_(context), facilities_(std::move(facilities)), setup_(std::move(setup)),
+      invoke_(std::move(invoke)) {}
+
+GtkShellApp::~GtkShellApp() = default;
+
+// --- start-up --------------------------------------------------------------
+
+std::expected<void, std::string> GtkShellApp::run() {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const std::string display = env_or_empty("DISPLAY");
+        return std::unexpected("cannot open display" + (display.empty() ? std::string(" (DISPLAY is not set)")
+                                                                         : ": " + display));
+    }
+    lib::set_ui_poster(post_to_main_loop, std::this_thread::get_id());
+
+    const auto& id = config().identifier;
+    data_dir_ = std::filesystem::path(g_get_user_data_dir()) / id;
+    cache_dir_ = std::filesystem::path(g_get_user_cache_dir()) / id;
+    asset_scope_root_ = asset_scope_root(g_get_home_dir());
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir_, ec);
+    if (ec) return std::unexpected("cannot create " + data_dir_.string() + ": " + ec.message());
+
+    try {
+        media_server_ = std::make_unique<MediaServer>(asset_scope_root_);
+    } catch (const std::exception& e) {
+        log::warn(kModule, "local media endpoint unavailable: {}", e.what());
+    }
+    if (auto r = create_web_context(); !r) return r;
+
+    for (auto& facility : facilities_) facility->install(*this);
+
+    for (const auto& w : config().windows) {
+        if (w.create) create_window(w);
+    }
+    if (!find_window("main")) return std::unexpected("the configuration has no main window");
+    windows_ready_ = true;
+
+    // Every port exists before a page can call a command: the pages are
+    // loaded only after the setup hook.
+    if (setup_) {
+        try {
+            setup_(shared_from_this());
+        } catch (const std::exception& e) {
+            return std::unexpected(std::string("setup failed: ") + e.what());
+        }
+    }
+
+    for (auto& w : windows_) {
+        webkit_web_view_load_uri(w->view, config().window_url(w->config).c_str());
+        if (w->config.visible) {
+            if (w->config.focus) {
+                gtk_widget_show_all(GTK_WIDGET(w->window));
+                gtk_window_present(w->window);
+            } else {
+                show_without_focus(*w);
+            }
+        }
+    }
+
+    gtk_main();
+    return {};
+}
+
+std::expected<void, std::string> GtkShellApp::create_web_context() {
+    const auto web_data = data_dir_ / "webview";
+    const auto web_cache = cache_dir_ / "webview";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr);
+    if (!manager) return std::unexpected("cannot create the web data manager");
+    if (automation_enabled()) {
+        // Under test automation nothing may leave this machine: web requests
+        // (the interface's web fonts, for one) go to a proxy on a loopback
+        // port where nothing listens; loopback addresses stay direct.
+        const char* const direct[] = {"localhost", "127.0.0.1", "::1", nullptr};
+        WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new("http://127.0.0.1:9", direct);
+        webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+        webkit_network_proxy_settings_free(proxy);
+    }
+    web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    if (!web_context_) return std::unexpected("cannot create the web context");
+
+    webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+    webkit_web_context_register_uri_scheme(web_context_, config().app_scheme.c_str(), &GtkShellApp::on_app_scheme,
+                                           this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, config().app_scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config().app_scheme.c_str());
+    if (config().asset_protocol.enabled) {
+        const std::string& scheme = config().asset_protocol.scheme;
+        webkit_web_context_register_uri_scheme(web_context_, scheme.c_str(), &GtkShellApp::on_asset_scheme, this,
+                                               nullptr);
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    }
+
+    if (automation_enabled()) {
+        webkit_web_context_set_automation_allowed(web_context_, TRUE);
+        g_signal_connect(web_context_, "automation-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                             auto* self = static_cast<GtkShellApp*>(data);
+                             WebKitApplicationInfo* info = webkit_application_info_new();
+                             webkit_application_info_set_name(info, "quorvane");
+                             webkit_application_info_set_version(info, 1, 0, 2);
+                             webkit_automation_session_set_application_info(session, info);
+                             webkit_application_info_unref(info);
+                             g_signal_connect(session, "create-web-view",
+                                              G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                                                  auto* app = static_cast<GtkShellApp*>(d);
+                                                  ShellWindow* main = app->find_window("main");
+                                                  return main ? main->view : nullptr;
+                                              }),
+                                              self);
+                         }),
+                         this);
+    }
+    return {};
+}
+
+void GtkShellApp::create_window(const WindowConfig& config) {
+    auto w = std::make_unique<ShellWindow>();
+    w->config = config;
+    w->app = this;
+    ShellWindow* raw = w.get();
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    w->window = GTK_WINDOW(window);
+    gtk_window_set_title(w->window, config.title.c_str());
+    gtk_window_set_default_size(w->window, config.width, config.height);
+    if (config.min_width || config.min_height) {
+        GdkGeometry hints{};
+        hints.min_width = config.min_width.value_or(0);
+        hints.min_height = config.min_height.value_or(0);
+        gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_decorated(w->window, config.decorations);
+    gtk_window_set_resizable(w->window, config.resizable);
+    // A window that cannot be resized takes the size its content asks for:
+    // ask for exactly the configured size.
+    if (!config.resizable) gtk_widget_set_size_request(window, config.width, config.height);
+    gtk_window_set_keep_above(w->window, config.always_on_top);
+    gtk_window_set_skip_taskbar_hint(w->window, config.skip_taskbar);
+    gtk_window_set_skip_pager_hint(w->window, config.skip_taskbar);
+    gtk_window_set_focus_on_map(w->window, config.focus);
+    if (config.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(window);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, rgba);
+        gtk_widget_set_app_paintable(window, TRUE);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    // The page learns its window from the shell, never the other way round.
+    // assetBase: prefix of the addresses of local files for media elements
+    // (followed by the percent-encoded absolute path).
+    boost::json::object page_info;
+    page_info["label"] = config.label;
+    page_info["assetBase"] = media_server_ ? media_server_->base_url() : std::string();
+    const std::string script =
+        "window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");";
+    WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                           nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "quorvane", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::quorvane",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer data) -> gboolean {
+                         auto* sw = static_cast<ShellWindow*>(data);
+                         sw->app->on_script_message(*sw, value, reply);
+                         return TRUE;
+                     }),
+                     raw);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, automation_enabled());
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+
+    const bool controlled = automation_enabled() && config.label == "main";
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                           content, "settings", settings, "is-controlled-by-automation",
+                                           controlled ? TRUE : FALSE, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+
+    if (config.transparent) {
+        GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(w->view, &clear);
+    }
+
+    // Navigation stays inside the application's own pages.
+    g_signal_connect(w->view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer data) -> gboolean {
+                         auto* sw = static_cast<ShellWindow*>(data);
+                         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                             type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                             return FALSE;
+                         }
+                         auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+                         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+                         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+                         const char* uri = webkit_uri_request_get_uri(request);
+                         const std::string target = uri ? uri : "";
+                         const bool own = target.rfind(sw->app->page_prefix(), 0) == 0;
+                         if (own && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+                             webkit_policy_decision_use(decision);
+                             return TRUE;
+                         }
+                         if (target == "about:blank" && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+                             webkit_policy_decision_use(decision);
+                             return TRUE;
+                         }
+                         webkit_policy_decision_ignore(decision);
+                         // A link the player followed opens in the desktop's
+                         // handler when the opener may open it.
+                         if (!own && webkit_navigation_action_is_user_gesture(action) && opener_url_allowed(target)) {
+                             if (auto err = sw->app->launch_uri(target); !err.empty()) {
+                                 log::warn(kModule, "cannot open {}: {}", target, err);
+                             }
+                         } else if (!own) {
+                             log::debug(kModule, "navigation to {} refused in window {}", target, sw->label());
+                         }
+                         return TRUE;
+                     }),
+                     raw);
+    // No page opens a window of its own.
+    g_signal_connect(w->view, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
+                     nullptr);
+
+    // window.close() from the page, or the automation closing its window.
+    g_signal_connect(w->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                         auto* sw = static_cast<ShellWindow*>(data);
+                         if (sw->window) gtk_window_close(sw->window);
+                     }),
+                     raw);
+
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+    gtk_widget_show(GTK_WIDGET(w->view));
+
+    g_signal_connect(window, "window-state-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
+                         auto* sw = static_cast<ShellWindow*>(data);
+                         const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+                         if (maximized != sw->maximized) {
+                             sw->maximized = maximized;
+                             sw->app->emit_window_state(*sw);
+                         }
+                         return FALSE;
+                     }),
+                     raw);
+    g_signal_connect(window, "configure-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* event, gpointer data) -> gboolean {
+                         auto* sw = static_cast<ShellWindow*>(data);
+                         if (event->width != sw->width || event->height != sw->height) {
+                             sw->width = event->width;
+                             sw->height = event->height;
+                             sw->app->emit_window_state(*sw);
+                         }
+                         return FALSE;
+                     }),
+                     raw);
+
+    if (config.label == "main") {
+        // Closing the main window ends the application, hidden overlay or not.
+        g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                             auto* sw = static_cast<ShellWindow*>(data);
+                             sw->window = nullptr;
+                             sw->view = nullptr;
+                             sw->app->quit();
+                         }),
+                         raw);
+    } else {
+        // Other windows are only hidden by a close request.
+        g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
+                             gtk_widget_hide(widget);
+                             return TRUE;
+                         }),
+                         nullptr);
+    }
+
+    labels_.insert(config.label);
+    windows_.push_back(std::move(w));
+}
+
+std::string GtkShellApp::page_prefix() const { return config().app_scheme + "://" + config().app_host + "/"; }
+
+void GtkShellApp::quit() {
+    if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void GtkShellApp::show_without_focus(ShellWindow& w) {
+    if (!w.window) return;
+    const bool had_focus_on_map = gtk_window_get_focus_on_map(w.window);
+    gtk_window_set_focus_on_map(w.window, FALSE);
+    gtk_widget_show_all(GTK_WIDGET(w.window));
+    if (had_focus_on_map) gtk_window_set_focus_on_map(w.window, TRUE);
+}
+
+ShellWindow* GtkShellApp::find_window(const std::string& label) const {
+    for (const auto& w : windows_) {
+        if (w->label() == label && w->window) return w.get();
+    }
+    return nullptr;
+}
+
+std::string GtkShellApp::launch_uri(const std::string& uri) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+        std::string text = error ? error->message : "cannot open";
+        if (error) g_error_free(error);
+        return text;
+    }
+    return {};
+}
+
+// --- lib::Application --------------------------------------------------------
+
+void GtkShellApp::manage_state(std::shared_ptr<const presentation::AppState> state) {
+    std::lock_guard lock(state_mutex_);
+    state_ = std::move(state);
+}
+
+std::shared_ptr<const presentation::AppState> GtkShellApp::state() const {
+    std::lock_guard lock(state_mutex_);
+    return state_;
+}
+
+std::filesystem::path GtkShellApp::app_data_dir() const { return data_dir_; }
+
+std::expected<std::shared_ptr<infrastructure::KeyValueStore>, std::string> GtkShellApp::open_store(
+    const std::string& file_name) {
+    return infrastructure::KeyValueStore::open(app_data_dir() / file_name);
+}
+
+std::shared_ptr<infrastructure::KeyValueStore> GtkShellApp::store(const std::string& file_name) {
+    auto s = open_store(file_name);
+    if (!s) {
+        log::warn(kModule, "cannot open the store {}: {}", file_name, s.error());
+        return nullptr;
+    }
+    return *s;
+}
+
+void GtkShellApp::emit_on_ui(const std::string* label, const std::string& event, const std::string& payload_json) {
+    for (auto& w : windows_) {
+        if (!w->view) continue;
+        if (label && w->label() != *label) continue;
+        deliver_event(*w, event, payload_json);
+    }
+}
+
+void GtkShellApp::emit_all(const std::string& event, const boost::json::value& payload) {
+    auto self = shared_from_this();
+    lib::post_ui([self, event, text = boost::json::serialize(payload)] { self->emit_on_ui(nullptr, event, text); });
+}
+
+void GtkShellApp::emit_to(const std::string& window_label, const std::string& event,
+                          const boost::json::value& payload) {
+    auto self = shared_from_this();
+    lib::post_ui([self, window_label, event, text = boost::json::serialize(payload)] {
+        self->emit_on_ui(&window_label, event, text);
+    });
+}
+
+void GtkShellApp::emit_window_state(ShellWindow& w) {
+    boost::json::object payload;
+    payload["maximized"] = w.maximized;
+    deliver_event(w, "quorvane://window-state", boost::json::serialize(payload));
+}
+
+bool GtkShellApp::has_window(const std::string& label) const {
+    return windows_ready_ && labels_.count(label) > 0;
+}
+
+std::optional<std::vector<lib::Monitor>> GtkShellApp::available_monitors(const std::string& label) const {
+    return lib::run_on_ui([&]() -> std::optional<std::vector<lib::Monitor>> {
+        ShellWindow* w = find_window(label);
+        if (!w) return std::nullopt;
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->window));
+        std::vector<lib::Monitor> out;
+        const int n = gdk_display_get_n_monitors(display);
+        for (int i = 0; i < n; ++i) {
+            if (GdkMonitor* m = gdk_display_get_monitor(display, i)) out.push_back(monitor_info(m));
+        }
+        return out;
+    });
+}
+
+std::optional<lib::Monitor> GtkShellApp::primary_monitor(const std::string& label) const {
+    return lib::run_on_ui([&]() -> std::optional<lib::Monitor> {
+        ShellWindow* w = find_window(label);
+        if (!w) return std::nullopt;
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->window));
+        GdkMonitor* m = gdk_display_get_primary_monitor(display);
+        if (!m) return std::nullopt;
+        return monitor_info(m);
+    });
+}
+
+bool GtkShellApp::set_window_position(const std::string& label, std::int32_t x, std::int32_t y) {
+    return lib::run_on_ui([&] {
+        ShellWindow* w = find_window(label);
+        if (!w) return false;
+        const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->window)));
+        gtk_window_move(w->window, x / scale, y / scale);
+        return true;
+    });
+}
+
+bool GtkShellApp::show_window(const std::string& label) {
+    return lib::run_on_ui([&] {
+        ShellWindow* w = find_window(label);
+        if (!w) return false;
+        show_without_focus(*w);
+        return true;
+    });
+}
+
+void GtkShellApp::unregister_all_shortcuts() {
+    lib::run_on_ui([&] {
+        for (auto& binding : shortcuts_) keybinder_unbind_all(binding->gtk_accelerator.c_str());
+        shortcuts_.clear();
+    });
+}
+
+std::string GtkShellApp::register_shortcut(const std::string& accelerator,
+                                           std::function<void(lib::ShortcutState)> handler) {
+    return lib::run_on_ui([&]() -> std::string {
+        if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+            return "global shortcuts need an X11 display";
+        }
+        auto gtk_accel = to_gtk_accelerator(accelerator);
+        if (!gtk_accel) return gtk_accel.error();
+        for (const auto& b : shortcuts_) {
+            if (b->gtk_accelerator == *gtk_accel) return "shortcut " + accelerator + " is already registered";
+        }
+        auto binding = std::make_unique<ShortcutBinding>();
+        binding->gtk_accelerator = *gtk_accel;
+        binding->handler = std::move(handler);
+        // Keybinder only reports presses.
+        const gboolean ok = keybinder_bind(
+            binding->gtk_accelerator.c_str(),
+            [](const char*, void* data) {
+                auto* b = static_cast<ShortcutBinding*>(data);
+                if (b->handler) b->handler(lib::ShortcutState::Pressed);
+            },
+            binding.get());
+        if (!ok) return "the shortcut " + accelerator + " could not be grabbed (another program may hold it)";
+        log::debug(kModule, "global shortcut {} registered as {}", accelerator, binding->gtk_accelerator);
+        shortcuts_.push_back(std::move(binding));
+        return {};
+    });
+}
+
+std::string GtkShellApp::open_path(const std::filesystem::path& path) {
+    GFile* file = g_file_new_for_path(path.c_str());
+    char* uri = g_file_get_uri(file);
+    g_object_unref(file);
+    std::string text(uri ? uri : "");
+    g_free(uri);
+    return lib::run_on_ui([&] { return launch_uri(text); });
+}
+
+std::optional<std::filesystem::path> GtkShellApp::resolve_sidecar(const std::string& name) const {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto beside = sidecar_path(config(), name, ec ? std::filesystem::path() : exe.parent_path());
+    if (!beside) return std::nullopt; // not a declared program
+    if (!ec && ::access(beside->c_str(), X_OK) == 0) return beside;
+    // On Linux the program usually comes from the distribution.
+    if (char* found = g_find_program_in_path(name.c_str())) {
+        std::filesystem::path p(found);
+        g_free(found);
+        return p;
+    }
+    return std::nullopt;
+}
+
+} // namespace quorvane::shell

@@ -1,0 +1,139 @@
+#pragma once
+// The running application on GTK 3 + WebKitGTK: windows with their web
+// views, the page bridge, the custom URI schemes, application events,
+// monitors, global shortcuts and the other facilities of lib::Application.
+//
+// Every GTK and WebKit call happens on the UI thread (the thread that called
+// run()). Methods of lib::Application may be called from any thread: they
+// post to the UI thread, and where they return something they wait for it
+// there (the UI thread itself runs them inline).
+
+#include "lib/app_handle.hpp"
+#include "lib/dispatch.hpp"
+#include "shell/core/app_context.hpp"
+#include "shell/core/config.hpp"
+#include "shell/facility.hpp"
+#include "shell/media_server.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <boost/json/value.hpp>
+
+#include <atomic>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorvane::shell {
+
+struct ShellWindow {
+    WindowConfig config;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    GtkShellApp* app = nullptr;
+    // Event name -> listener ids registered by the page.
+    std::map<std::string, std::set<std::int64_t>> listeners;
+    bool maximized = false;
+    int width = 0, height = 0;
+    const std::string& label() const { return config.label; }
+};
+
+// Environment switches for test automation; inactive unless
+// QUORVANE_AUTOMATION=1.
+bool automation_enabled();
+
+class GtkShellApp final : public lib::Application, public std::enable_shared_from_this<GtkShellApp> {
+public:
+    GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
+                std::function<void(const lib::AppHandle&)> setup, std::function<bool(lib::Invocation)> invoke);
+    ~GtkShellApp() override;
+
+    // Runs the application on the calling thread until it ends.
+    std::expected<void, std::string> run();
+
+    // --- lib::Application ----------------------------------------------------
+    void manage_state(std::shared_ptr<const presentation::AppState> state) override;
+    std::shared_ptr<const presentation::AppState> state() const override;
+    std::filesystem::path app_data_dir() const override;
+    std::shared_ptr<infrastructure::KeyValueStore> store(const std::string& file_name) override;
+    std::expected<std::shared_ptr<infrastructure::KeyValueStore>, std::string> open_store(
+        const std::string& file_name) override;
+    void emit_all(const std::string& event, const boost::json::value& payload) override;
+    void emit_to(const std::string& window_label, const std::string& event,
+                 const boost::json::value& payload) override;
+    bool has_window(const std::string& label) const override;
+    std::optional<std::vector<lib::Monitor>> available_monitors(const std::string& label) const override;
+    std::optional<lib::Monitor> primary_monitor(const std::string& label) const override;
+    bool set_window_position(const std::string& label, std::int32_t x, std::int32_t y) override;
+    bool show_window(const std::string& label) override;
+    void unregister_all_shortcuts() override;
+    std::string register_shortcut(const std::string& accelerator,
+                                  std::function<void(lib::ShortcutState)> handler) override;
+    std::string open_path(const std::filesystem::path& path) override;
+    std::optional<std::filesystem::path> resolve_sidecar(const std::string& name) const override;
+
+    // --- for the facilities and the bridge (UI thread) -------------------------
+    const AppContext& context() const { return context_; }
+    const AppConfig& config() const { return *context_.config; }
+    // "<scheme>://<host>/": the prefix of every page of the application.
+    std::string page_prefix() const;
+    ShellWindow* find_window(const std::string& label) const;
+    const std::vector<std::unique_ptr<ShellWindow>>& windows() const { return windows_; }
+    // Shows the window without giving it the keyboard focus.
+    void show_without_focus(ShellWindow& w);
+    // Ends the event loop (the process then ends in run()'s caller).
+    void quit();
+    // Launches a URL with the desktop's default handler (never a shell).
+    std::string launch_uri(const std::string& uri);
+
+    // Bridge entry points (UI thread).
+    void on_script_message(ShellWindow& w, JSCValue* message, WebKitScriptMessageReply* reply);
+    void deliver_event(ShellWindow& w, const std::string& event, const std::string& payload_json);
+
+private:
+    struct ShortcutBinding;
+
+    std::expected<void, std::string> create_web_context();
+    void create_window(const WindowConfig& config);
+    void handle_window_command(ShellWindow& w, std::string_view command, const boost::json::value& args,
+                               const Responder& respond);
+    void handle_event_command(ShellWindow& w, std::string_view command, const boost::json::value& args,
+                              const Responder& respond);
+    bool handle_automation_command(ShellWindow& w, const std::string& name, const boost::json::value& args,
+                                   const Responder& respond);
+    void emit_window_state(ShellWindow& w);
+    void emit_on_ui(const std::string* label, const std::string& event, const std::string& payload_json);
+
+    static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
+    static void on_asset_scheme(WebKitURISchemeRequest* request, gpointer self);
+
+    AppContext context_;
+    std::vector<std::unique_ptr<Facility>> facilities_;
+    std::function<void(const lib::AppHandle&)> setup_;
+    std::function<bool(lib::Invocation)> invoke_;
+
+    std::filesystem::path data_dir_;
+    std::filesystem::path cache_dir_;
+    std::filesystem::path asset_scope_root_;
+    std::unique_ptr<MediaServer> media_server_;
+
+    WebKitWebContext* web_context_ = nullptr;
+    std::vector<std::unique_ptr<ShellWindow>> windows_;
+    std::set<std::string> labels_; // fixed once the windows exist; read from any thread
+    std::atomic<bool> windows_ready_{false};
+
+    mutable std::mutex state_mutex_;
+    std::shared_ptr<const presentation::AppState> state_;
+
+    std::vector<std::unique_ptr<ShortcutBinding>> shortcuts_;
+    std::int64_t next_listener_id_ = 1;
+};
+
+} // namespace quorvane::shell

@@ -1,0 +1,51 @@
+#pragma once
+// The desktop shell as start-up sees it: the application context, the
+// builder with its facilities and hooks, and the run operation. No GTK types
+// here.
+
+#include "lib/app_handle.hpp"
+#include "lib/dispatch.hpp"
+#include "shell/facility.hpp"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvane::shell {
+
+struct AppContext;
+
+struct ContextBuildError {
+    bool thread_not_created = false;
+    std::string message; // the one line for standard error
+};
+
+// Builds the application context (configuration, permission table, embedded
+// assets) on a thread of its own with an 8 MiB stack and waits for it.
+std::expected<std::shared_ptr<const AppContext>, ContextBuildError> build_app_context();
+
+class Builder {
+public:
+    Builder();
+    ~Builder();
+    Builder(Builder&&) noexcept;
+    Builder& operator=(Builder&&) noexcept;
+
+    Builder& facility(std::unique_ptr<Facility> facility);
+    Builder& setup(std::function<void(const lib::AppHandle&)> hook);
+    Builder& invoke_handler(std::function<bool(lib::Invocation)> handler);
+
+    // Creates the windows, calls the setup hook and runs the event loop on
+    // this thread until the application ends. The error says why the shell
+    // could not run.
+    std::expected<void, std::string> run(std::shared_ptr<const AppContext> context);
+
+private:
+    std::vector<std::unique_ptr<Facility>> facilities_;
+    std::function<void(const lib::AppHandle&)> setup_;
+    std::function<bool(lib::Invocation)> invoke_;
+};
+
+} // namespace quorvane::shell

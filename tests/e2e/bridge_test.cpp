@@ -1,0 +1,135 @@
+// Commands, facility permissions and application events through the page
+// bridge, from both windows.
+
+#include "e2e_support.hpp"
+
+using namespace e2e;
+
+namespace {
+
+std::string error_of(const json::value& reply) {
+    const auto& o = reply.as_object();
+    if (const auto* e = o.if_contains("error"); e && e->is_string()) return std::string(e->as_string());
+    return "<no error: " + json::serialize(reply) + ">";
+}
+
+bool is_ok(const json::value& reply) { return reply.as_object().contains("ok"); }
+
+class Bridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        E2E_REQUIRE_DISPLAY();
+        home_ = std::make_unique<TempHome>();
+        session_ = std::make_unique<Session>(*home_, name());
+        session_->wait_for_page("overlay");
+    }
+    void TearDown() override {
+        if (session_) session_->screenshot();
+    }
+    static std::string name() {
+        return std::string("bridge-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    Session& s() { return *session_; }
+
+    std::unique_ptr<TempHome> home_;
+    std::unique_ptr<Session> session_;
+};
+
+} // namespace
+
+TEST_F(Bridge, AppCommandsAnswerBothWindowsAndUnknownNamesAreRejected) {
+    auto from_main = s().invoke("studio_get_settings");
+    ASSERT_TRUE(is_ok(from_main)) << json::serialize(from_main);
+    EXPECT_EQ(from_main.at("ok").at("hotkeyBookmark").as_string(), "CmdOrCtrl+Shift+B");
+
+    auto from_overlay = s().invoke_in("overlay", "studio_get_settings");
+    ASSERT_TRUE(is_ok(from_overlay)) << json::serialize(from_overlay);
+    EXPECT_EQ(from_overlay.at("ok"), from_main.at("ok"));
+
+    EXPECT_EQ(error_of(s().invoke("no_such_command")), "Command no_such_command not found");
+    EXPECT_EQ(error_of(s().invoke_in("overlay", "no_such_command")), "Command no_such_command not found");
+    // The test hooks exist only for the main window.
+    EXPECT_EQ(error_of(s().invoke_in("overlay", "__automation_window_info", {{"label", "main"}})),
+              "Command __automation_window_info not found");
+}
+
+TEST_F(Bridge, FacilityCommandsFollowTheWindowsPermissionSets) {
+    struct Case {
+        const char* window;
+        const char* command;
+        json::object args;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"overlay", "plugin:window|minimize", {}, false},
+        {"overlay", "plugin:dialog|open", {{"options", json::object()}}, false},
+        {"overlay", "plugin:shell|execute", {{"program", "binaries/ffmpeg"}, {"args", json::array({"-version"})}}, false},
+        {"main", "plugin:window|hide", {}, false},
+        {"main", "plugin:shell|execute", {{"program", "binaries/ffmpeg"}, {"args", json::array({"-version"})}}, false},
+        {"main", "plugin:opener|open_url", {{"url", "file:///etc/passwd"}}, false},
+        {"main", "plugin:opener|open_url", {{"url", "javascript:alert(1)"}}, false},
+        {"main", "plugin:window|is_maximized", {}, true},
+        {"overlay", "plugin:window|hide", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.command);
+        auto reply = std::string(c.window) == "main" ? s().invoke(c.command, c.args)
+                                                     : s().invoke_in(c.window, c.command, c.args);
+        if (c.allowed) {
+            EXPECT_TRUE(is_ok(reply)) << json::serialize(reply);
+        } else {
+            const std::string err = error_of(reply);
+            EXPECT_NE(err.find(c.command), std::string::npos) << err;
+            EXPECT_NE(err.find("not allowed"), std::string::npos) << err;
+        }
+    }
+    EXPECT_EQ(s().invoke("plugin:window|is_maximized").at("ok"), json::value(false));
+    // A granted command this shell does not provide says so.
+    const std::string unsupported = error_of(s().invoke("plugin:window|title"));
+    EXPECT_NE(unsupported.find("not supported"), std::string::npos) << unsupported;
+    EXPECT_FALSE(s().window_info("overlay").at("visible").as_bool());
+}
+
+TEST_F(Bridge, AnEventSentToTheOverlayReachesOnlyTheOverlay) {
+    // Both pages record what reaches them, next to the interface's own receiver.
+    const std::string recorder =
+        "const prev = window.__QUORVANE_EVENT__;"
+        "window.__e2e_events = [];"
+        "window.__QUORVANE_EVENT__ = (n, p) => { window.__e2e_events.push([n, p]); if (prev) prev(n, p); };"
+        "const r = JSON.parse(await window.webkit.messageHandlers.quorvane.postMessage("
+        "  {cmd: 'plugin:event|listen', args: {event: 'e2e:ping', handler: 4242}}));"
+        "return r;";
+    auto main_listen = s().eval_in("main", recorder);
+    ASSERT_TRUE(is_ok(main_listen)) << json::serialize(main_listen);
+    auto overlay_listen = s().eval_in("overlay", recorder);
+    ASSERT_TRUE(is_ok(overlay_listen)) << json::serialize(overlay_listen);
+
+    // Sent the way the application's native code sends it (the overlay notice).
+    auto sent = s().invoke("__automation_emit",
+                           {{"label", "overlay"}, {"event", "e2e:ping"}, {"payload", {{"n", 1}, {"text", "é\"</script>"}}}});
+    ASSERT_TRUE(is_ok(sent)) << json::serialize(sent);
+
+    json::value got = nullptr;
+    for (int i = 0; i < 50; ++i) {
+        got = s().eval_in("overlay", "return window.__e2e_events;");
+        if (got.is_array() && !got.as_array().empty()) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(got.is_array() && got.as_array().size() == 1) << json::serialize(got);
+    EXPECT_EQ(got.as_array()[0].as_array()[0].as_string(), "e2e:ping");
+    // The payload travels as JSON text and reads back unchanged.
+    auto payload = json::parse(got.as_array()[0].as_array()[1].as_string());
+    EXPECT_EQ(payload.at("text").as_string(), "é\"</script>");
+    EXPECT_EQ(payload.at("n").to_number<int>(), 1);
+
+    std::this_thread::sleep_for(300ms);
+    auto main_got = s().eval_in("main", "return window.__e2e_events;");
+    EXPECT_TRUE(main_got.is_array() && main_got.as_array().empty()) << json::serialize(main_got);
+
+    // After unlisten nothing more arrives.
+    auto un = s().invoke_in("overlay", "plugin:event|unlisten", {{"event", "e2e:ping"}, {"eventId", 4242}});
+    ASSERT_TRUE(is_ok(un)) << json::serialize(un);
+    s().invoke("__automation_emit", {{"label", "overlay"}, {"event", "e2e:ping"}, {"payload", 2}});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(s().eval_in("overlay", "return window.__e2e_events.length;").to_number<int>(), 1);
+}

@@ -1,0 +1,378 @@
+#pragma once
+// Support for the end-to-end tests: a temporary home with its own XDG
+// folders, child processes in their own process group, a small WebDriver
+// client (HTTP on 127.0.0.1 through Boost.Beast) and the program started by
+// WebKitWebDriver with test automation on.
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+namespace json = boost::json;
+using namespace std::chrono_literals;
+
+inline const char* kProgram = QUORVANE_PROGRAM;
+inline const char* kWebDriver = QUORVANE_WEBDRIVER;
+inline const fs::path kOutputDir = QUORVANE_E2E_OUTPUT;
+
+// Skips the test (GTEST_SKIP) when there is no X display to run on.
+#define E2E_REQUIRE_DISPLAY()                                                                  \
+    do {                                                                                       \
+        const char* d = std::getenv("DISPLAY");                                                \
+        if (!d || !*d) GTEST_SKIP() << "no DISPLAY: the end-to-end tests need an X server";    \
+        ASSERT_TRUE(fs::exists(e2e::kWebDriver)) << "WebKitWebDriver not found: " << e2e::kWebDriver; \
+    } while (0)
+
+// A fresh home folder with its own XDG folders, removed at the end.
+struct TempHome {
+    fs::path root, home, data, cache, config, runtime;
+    TempHome() {
+        std::string templ = (fs::temp_directory_path() / "quorvane-e2e-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+        root = templ;
+        home = root / "home";
+        data = root / "xdg-data";
+        cache = root / "xdg-cache";
+        config = root / "xdg-config";
+        runtime = root / "xdg-runtime";
+        for (const auto& p : {home, data, cache, config, runtime}) fs::create_directories(p);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    ~TempHome() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::map<std::string, std::string> env() const {
+        return {{"HOME", home.string()},          {"XDG_DATA_HOME", data.string()},
+                {"XDG_CACHE_HOME", cache.string()}, {"XDG_CONFIG_HOME", config.string()},
+                {"XDG_RUNTIME_DIR", runtime.string()}};
+    }
+};
+
+// A child process in a process group of its own; the group is ended when the
+// object goes away.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra_env,
+            const fs::path& output) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string kv(*e);
+            const auto eq = kv.find('=');
+            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        for (const auto& [k, v] : extra_env) env[k] = v;
+        std::vector<std::string> env_strings;
+        for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : env_strings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = argv;
+        std::vector<char*> cargv;
+        for (auto& a : args) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        const int rc = posix_spawn(&pid_, cargv[0], &actions, &attr, cargv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { stop(); }
+
+    // Ends the whole process group (the driver and the program it started).
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
+            std::this_thread::sleep_for(100ms);
+            if (i == 49) {
+                ::kill(-pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+            }
+        }
+        // Whatever else is left of the group.
+        ::kill(-pid_, SIGKILL);
+        pid_ = -1;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+inline unsigned short free_port() {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    return acceptor.local_endpoint().port();
+}
+
+struct HttpResult {
+    unsigned status = 0;
+    json::value body;
+};
+
+// One request to 127.0.0.1:port with a time limit.
+inline HttpResult http(unsigned short port, boost::beast::http::verb method, const std::string& target,
+                       const std::optional<json::value>& body, std::chrono::seconds limit) {
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    boost::asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.expires_after(limit);
+    stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    http::request<http::string_body> req{method, target, 11};
+    req.set(http::field::host, "127.0.0.1");
+    req.set(http::field::content_type, "application/json; charset=utf-8");
+    if (body) req.body() = json::serialize(*body);
+    req.prepare_payload();
+    http::write(stream, req);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(64 * 1024 * 1024);
+    http::read(stream, buffer, parser);
+    auto& res = parser.get();
+    HttpResult out;
+    out.status = res.result_int();
+    boost::system::error_code ec;
+    out.body = res.body().empty() ? json::value(nullptr) : json::parse(res.body(), ec);
+    if (ec) out.body = json::value(res.body());
+    beast::error_code ignored;
+    stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    return out;
+}
+
+inline std::string base64_decode(std::string_view in) {
+    auto val = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    int bits = 0, acc = 0;
+    for (char c : in) {
+        const int v = val(c);
+        if (v < 0) continue;
+        acc = (acc << 6) | v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// WebKitWebDriver with one session: the program's main window.
+class Session {
+public:
+    // `name` names the log and screenshot files under the build folder.
+    Session(const TempHome& home, const std::string& name, std::map<std::string, std::string> extra_env = {})
+        : name_(name) {
+        fs::create_directories(kOutputDir);
+        log_path_ = kOutputDir / (name + ".log");
+        port_ = free_port();
+        auto env = home.env();
+        env["QUORVANE_AUTOMATION"] = "1";
+        env["NO_COLOR"] = "1";
+        for (auto& [k, v] : extra_env) env[k] = v;
+        driver_ = std::make_unique<Process>(
+            std::vector<std::string>{kWebDriver, "--port=" + std::to_string(port_), "--host=127.0.0.1"}, env,
+            log_path_);
+        wait_for_driver();
+        json::object caps{{"capabilities",
+                           {{"alwaysMatch",
+                             {{"webkitgtk:browserOptions", {{"binary", kProgram}, {"args", json::array()}}}}}}}};
+        auto res = http(port_, boost::beast::http::verb::post, "/session", json::value(caps), 90s);
+        if (res.status != 200) throw std::runtime_error("new session failed: " + json::serialize(res.body));
+        id_ = std::string(res.body.at("value").at("sessionId").as_string());
+        call(boost::beast::http::verb::post, "/timeouts", json::object{{"script", 60000}});
+        wait_until_loaded();
+    }
+    ~Session() {
+        try {
+            if (!id_.empty()) http(port_, boost::beast::http::verb::delete_, "/session/" + id_, std::nullopt, 20s);
+        } catch (...) {
+        }
+        driver_.reset();
+    }
+
+    json::value call(boost::beast::http::verb method, const std::string& path,
+                     std::optional<json::value> body = std::nullopt) {
+        if (!body && method == boost::beast::http::verb::post) body = json::object();
+        auto res = http(port_, method, "/session/" + id_ + path, body, 90s);
+        if (res.status != 200) {
+            throw std::runtime_error(path + " failed (" + std::to_string(res.status) + "): " +
+                                     json::serialize(res.body));
+        }
+        return res.body.as_object().contains("value") ? res.body.at("value") : json::value(nullptr);
+    }
+
+    // Runs `script` (a function body whose last argument is the callback)
+    // in the main page.
+    json::value execute_async(const std::string& script, json::array args = {}) {
+        return call(boost::beast::http::verb::post, "/execute/async",
+                    json::object{{"script", script}, {"args", std::move(args)}});
+    }
+    json::value execute(const std::string& script, json::array args = {}) {
+        return call(boost::beast::http::verb::post, "/execute/sync",
+                    json::object{{"script", script}, {"args", std::move(args)}});
+    }
+
+    // The page's command call from the main page: {"ok": result} or
+    // {"error": text}, exactly as the bridge answers.
+    json::value invoke(const std::string& cmd, json::object args = {}) {
+        return execute_async(kInvokeScript, json::array{json::value(cmd), json::value(std::move(args))});
+    }
+
+    // Runs `body` (an async function body) in another window's page and
+    // gives its JSON result, through the automation hook of the main page.
+    json::value eval_in(const std::string& label, const std::string& body) {
+        auto r = invoke("__automation_eval", json::object{{"label", label}, {"script", body}});
+        if (!r.as_object().contains("ok")) throw std::runtime_error("eval in " + label + ": " + json::serialize(r));
+        return r.at("ok");
+    }
+
+    // The same call as `invoke`, made by the page of window `label`.
+    json::value invoke_in(const std::string& label, const std::string& cmd, json::object args = {}) {
+        const std::string body = "const m = {cmd: " + json::serialize(json::value(cmd)) +
+                                 ", args: " + json::serialize(json::value(std::move(args))) +
+                                 "}; try { return JSON.parse(await "
+                                 "window.webkit.messageHandlers.quorvane.postMessage(m)); } "
+                                 "catch (e) { return {threw: String(e)}; }";
+        return eval_in(label, body);
+    }
+
+    json::value window_info(const std::string& label) {
+        auto r = invoke("__automation_window_info", json::object{{"label", label}});
+        if (!r.as_object().contains("ok")) throw std::runtime_error("window info: " + json::serialize(r));
+        return r.at("ok");
+    }
+
+    // Saves the main window as <name>[-suffix].png under the build folder.
+    fs::path screenshot(const std::string& suffix = "") {
+        auto v = call(boost::beast::http::verb::get, "/screenshot");
+        const fs::path p = kOutputDir / (name_ + (suffix.empty() ? "" : "-" + suffix) + ".png");
+        std::ofstream(p, std::ios::binary) << base64_decode(v.as_string());
+        return p;
+    }
+
+    std::string log() const { return read_file(log_path_); }
+
+    // Waits until the program has ended by itself (its window closed).
+    bool wait_for_exit(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string cmd = "pgrep -g " + std::to_string(driver_->pid()) + " -x quorvane >/dev/null";
+            if (std::system(cmd.c_str()) != 0) {
+                id_.clear(); // nothing left to delete
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // Waits until the program's log holds `needle` (true) or `limit` passes.
+    bool wait_for_log(const std::string& needle, std::chrono::seconds limit) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (log().find(needle) != std::string::npos) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // Waits until the window `label` has loaded the interface.
+    void wait_for_page(const std::string& label) {
+        for (int i = 0; i < 100; ++i) {
+            auto r = eval_in(label, "return document.readyState === 'complete' && !!window.__QUORVANE__;");
+            if (r.is_bool() && r.as_bool()) return;
+            std::this_thread::sleep_for(100ms);
+        }
+        throw std::runtime_error(label + " page did not load");
+    }
+
+    static constexpr const char* kInvokeScript = R"JS(
+const [cmd, args, done] = arguments;
+window.webkit.messageHandlers.quorvane.postMessage({cmd, args})
+  .then(r => done(JSON.parse(r)), e => done({threw: String(e)}));
+)JS";
+
+private:
+    void wait_for_driver() {
+        for (int i = 0; i < 100; ++i) {
+            try {
+                auto r = http(port_, boost::beast::http::verb::get, "/status", std::nullopt, 2s);
+                if (r.status == 200) return;
+            } catch (...) {
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        throw std::runtime_error("WebKitWebDriver did not start");
+    }
+    void wait_until_loaded() {
+        for (int i = 0; i < 150; ++i) {
+            auto r = execute("return document.readyState === 'complete' && !!window.__QUORVANE__;");
+            if (r.is_bool() && r.as_bool()) return;
+            std::this_thread::sleep_for(100ms);
+        }
+        throw std::runtime_error("the main page did not load");
+    }
+
+    std::string name_;
+    fs::path log_path_;
+    unsigned short port_ = 0;
+    std::unique_ptr<Process> driver_;
+    std::string id_;
+};
+
+} // namespace e2e
