@@ -4,7 +4,9 @@
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/empty/empty_adapters.hpp"
 #include "infrastructure/http_api/client.hpp"
+#include "infrastructure/lcu/adapter.hpp"
 #include "infrastructure/lcu/replay_events.hpp"
+#include "infrastructure/live_client/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/fatal.hpp"
@@ -34,7 +36,7 @@ void setup(const AppHandle& app) {
     auto studio_settings = std::make_shared<SettingsStoreAdapter>(app);
     presentation::AppState state;
     state.stats_api = std::move(stats_api);
-    state.lcu = empty::lcu();
+    state.lcu = std::make_shared<infrastructure::lcu::LcuAdapter>();
     state.replays = empty::replays();
     state.replay_perspectives = std::make_shared<SettingsStoreAdapter>(app);
     state.summoner_cache = std::make_shared<SettingsStoreAdapter>(app);
@@ -42,7 +44,7 @@ void setup(const AppHandle& app) {
     state.encoder_detector = empty::encoder_detector();
     state.recorder = std::move(recorder);
     state.clip_store = std::make_shared<infrastructure::clip_store::ClipStoreAdapter>(studio_settings);
-    state.live_client = empty::live_client();
+    state.live_client = std::make_shared<infrastructure::live_client::LiveClientAdapter>();
     state.clip_extractor = empty::clip_extractor();
     state.overlay = empty::overlay();
 

@@ -1,0 +1,23 @@
+#pragma once
+// Small pieces of HTTP shared by the League client, the game API and the
+// statistics service clients: the standard reason phrase of a status code,
+// and turning an answer's body into text the way a browser would.
+
+#include <string>
+#include <string_view>
+
+namespace quorvane::infrastructure::http_common {
+
+// The registered reason phrase of `status` ("Not Found" for 404,
+// "Internal Server Error" for 500), or "<unknown status code>".
+std::string_view reason_phrase(unsigned status);
+
+// "500 Internal Server Error": the code, a space and its reason phrase.
+std::string status_text(unsigned status);
+
+// The bytes read as UTF-8, each maximal ill-formed subpart replaced by one
+// U+FFFD (the replacement practice of the Unicode standard and of the WHATWG
+// decoder). Well-formed text comes back unchanged.
+std::string utf8_lossy(std::string_view bytes);
+
+} // namespace quorvane::infrastructure::http_common

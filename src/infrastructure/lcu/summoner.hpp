@@ -1,0 +1,54 @@
+#pragma once
+// GET /lol-summoner/v1/current-summoner: the logged-in player.
+
+#include "domain/lcu.hpp"
+#include "domain/ports.hpp"
+#include "infrastructure/lcu/lockfile.hpp"
+#include "json/json.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quorvane::infrastructure::lcu {
+
+inline constexpr std::string_view kCurrentSummonerPath = "/lol-summoner/v1/current-summoner";
+
+// The League client's answer (its key names); undeclared keys are skipped.
+struct CurrentSummonerDto {
+    std::string puuid;
+    std::string game_name;
+    std::string tag_line;
+    std::string display_name;
+    std::int64_t summoner_level = 0;
+    std::int64_t profile_icon_id = 0;
+};
+
+// The name rule: a non-empty gameName is taken with the answer's tagLine as
+// they are; otherwise both come from displayName cut at its first "#" (no
+// "#": the whole displayName and an empty tag line).
+domain::CurrentSummonerInfo summoner_from_dto(CurrentSummonerDto dto);
+
+domain::Task<std::optional<domain::CurrentSummonerInfo>> fetch_current_summoner(Lockfile lockfile,
+                                                                                std::chrono::milliseconds deadline);
+
+namespace detail {
+inline std::string empty_text() { return {}; }
+inline std::int64_t zero_i64() { return 0; }
+} // namespace detail
+
+} // namespace quorvane::infrastructure::lcu
+
+template <>
+struct quorvane::json::Record<quorvane::infrastructure::lcu::CurrentSummonerDto> {
+    using T = quorvane::infrastructure::lcu::CurrentSummonerDto;
+    static constexpr std::string_view name = "CurrentSummonerDto";
+    static constexpr auto fields = std::make_tuple(
+        required("puuid", &T::puuid),
+        defaulted("gameName", &T::game_name, &quorvane::infrastructure::lcu::detail::empty_text),
+        defaulted("tagLine", &T::tag_line, &quorvane::infrastructure::lcu::detail::empty_text),
+        defaulted("displayName", &T::display_name, &quorvane::infrastructure::lcu::detail::empty_text),
+        defaulted("summonerLevel", &T::summoner_level, &quorvane::infrastructure::lcu::detail::zero_i64),
+        defaulted("profileIconId", &T::profile_icon_id, &quorvane::infrastructure::lcu::detail::zero_i64));
+};
