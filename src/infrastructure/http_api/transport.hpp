@@ -1,0 +1,64 @@
+#pragma once
+// The statistics service client's HTTP(S) transport: one GET per call over a
+// fresh connection, with
+//   - one total deadline per request, covering name resolution, connecting,
+//     the TLS handshake, sending, the answer's head and its whole body;
+//   - the server's certificate chain verified against the built-in public
+//     roots (plus, for tests, one extra root), and its host name or IP
+//     address checked; SNI is sent for host names;
+//   - no redirect followed, no proxy, no cookies, no headers beyond Host;
+//   - no limit on the body's size (a 10,000-entry match history is ~13 MB).
+// Plain http is accepted as well (a statistics service on this machine).
+//
+// Nothing here logs.
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane::infrastructure::http_api {
+
+struct TransportOptions {
+    std::chrono::milliseconds deadline = std::chrono::seconds(30);
+    // Trusted besides the built-in roots (tests: the fake service's CA), PEM.
+    std::optional<std::string> extra_root_pem;
+};
+
+// An answer whose head arrived. `body` is the whole body, or a one-line
+// description of why it could not be read in full.
+struct Answer {
+    unsigned status = 0;
+    std::expected<std::string, std::string> body;
+};
+
+class Transport {
+public:
+    // Builds the TLS context with its trusted roots; fails with a one-line
+    // description when that is impossible.
+    static std::expected<std::shared_ptr<const Transport>, std::string> create(TransportOptions options);
+
+    ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    std::chrono::milliseconds deadline() const { return deadline_; }
+
+    // Sends GET `url` (an absolute http or https URL) and reads the answer,
+    // body included. Fails, with a one-line description, when the URL is not
+    // usable or no answer head arrived in time.
+    boost::asio::awaitable<std::expected<Answer, std::string>> get(std::string url) const;
+
+    struct Tls;
+
+private:
+    Transport(std::unique_ptr<Tls> tls, std::chrono::milliseconds deadline);
+    std::unique_ptr<Tls> tls_;
+    std::chrono::milliseconds deadline_;
+};
+
+} // namespace quorvane::infrastructure::http_api
