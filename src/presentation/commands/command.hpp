@@ -18,4 +18,21 @@ using CommandResult = boost::asio::awaitable<std::expected<T, domain::CommandErr
 // A command whose result is nothing answers JSON null.
 using Nothing = domain::Unit;
 
+// The two ways a command turns a port's DomainError into its answer.
+// Mapped (statistics commands, get_current_summoner): NotFound -> "not
+// found", the invalid identifiers -> the Riot ID format text, an
+// infrastructure failure -> its text alone.
+template <class T>
+std::expected<T, domain::CommandError> mapped(domain::Result<T> r) {
+    if (!r) return std::unexpected(domain::CommandError::mapped(r.error()));
+    return std::move(*r);
+}
+
+// Display (every other command): the error's display text.
+template <class T>
+std::expected<T, domain::CommandError> shown(domain::Result<T> r) {
+    if (!r) return std::unexpected(domain::CommandError::display(r.error()));
+    return std::move(*r);
+}
+
 } // namespace quorvane::presentation::commands

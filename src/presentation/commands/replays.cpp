@@ -7,12 +7,6 @@ namespace quorvane::presentation::commands {
 namespace {
 using domain::CommandError;
 
-template <class T>
-std::expected<T, CommandError> shown(domain::Result<T> r) {
-    if (!r) return std::unexpected(CommandError::display(r.error()));
-    return std::move(*r);
-}
-
 std::string ui_state(domain::ReplayState s) {
     using S = domain::ReplayState;
     switch (s) {

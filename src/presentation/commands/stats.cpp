@@ -12,12 +12,6 @@ namespace uc = application;
 
 // NotFound -> "not found"; the three invalid identifiers -> the Riot ID
 // format text; an infrastructure failure -> its text, unchanged.
-template <class T>
-std::expected<T, CommandError> mapped(domain::Result<T> r) {
-    if (!r) return std::unexpected(CommandError::mapped(r.error()));
-    return std::move(*r);
-}
-
 } // namespace
 
 // --- profile -------------------------------------------------------------------

@@ -11,12 +11,6 @@ namespace quorvane::presentation::commands {
 namespace {
 using domain::CommandError;
 
-template <class T>
-std::expected<T, CommandError> shown(domain::Result<T> r) {
-    if (!r) return std::unexpected(CommandError::display(r.error()));
-    return std::move(*r);
-}
-
 std::filesystem::path clip_file(const AppState& state, const std::string& match_id,
                                 const std::optional<std::string>& relative_file) {
     if (relative_file) return state.clip_store->clip_dir(match_id) / *relative_file;
