@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "peer_test_support.hpp"
+
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -27,22 +29,12 @@ using quorvane::testing::FakePeer;
 using quorvane::testing::FakePeerOptions;
 using quorvane::testing::FakeResponse;
 
+using quorvane::testing::error_text;
+using quorvane::testing::refused_port;
+using quorvane::testing::starts_with;
+
 namespace {
 
-std::string error_text(const DomainError& e) {
-    const auto* infra = e.get_if<quorvane::domain::Infrastructure>();
-    return infra ? infra->text : "<not an infrastructure error: " + e.display() + ">";
-}
-
-bool starts_with(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::uint16_t refused_port() {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::acceptor a(io, {boost::asio::ip::address_v4::loopback(), 0});
-    const auto port = a.local_endpoint().port();
-    a.close();
-    return port;
-}
 
 // An event list in the shape the game sends it: every event has the keys of
 // its kind, most of which the program does not read.
