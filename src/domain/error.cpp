@@ -8,7 +8,9 @@ namespace {
 template <class... F> struct overload : F... { using F::operator()...; };
 template <class... F> overload(F...) -> overload<F...>;
 
-std::string quoted(const std::string& s) {
+} // namespace
+
+std::string debug_quoted(std::string_view s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
@@ -30,7 +32,6 @@ std::string quoted(const std::string& s) {
     out += '"';
     return out;
 }
-} // namespace
 
 std::string DomainError::display() const {
     return std::visit(overload{
@@ -45,10 +46,10 @@ std::string DomainError::display() const {
 std::string DomainError::debug() const {
     return std::visit(overload{
         [](const NotFound&) { return std::string("NotFound"); },
-        [](const InvalidRiotId& e) { return "InvalidRiotId(" + quoted(e.text) + ")"; },
-        [](const InvalidPuuid& e) { return "InvalidPuuid(" + quoted(e.text) + ")"; },
-        [](const InvalidMatchId& e) { return "InvalidMatchId(" + quoted(e.text) + ")"; },
-        [](const Infrastructure& e) { return "Infrastructure(" + quoted(e.text) + ")"; },
+        [](const InvalidRiotId& e) { return "InvalidRiotId(" + debug_quoted(e.text) + ")"; },
+        [](const InvalidPuuid& e) { return "InvalidPuuid(" + debug_quoted(e.text) + ")"; },
+        [](const InvalidMatchId& e) { return "InvalidMatchId(" + debug_quoted(e.text) + ")"; },
+        [](const Infrastructure& e) { return "Infrastructure(" + debug_quoted(e.text) + ")"; },
     }, v_);
 }
 

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -75,6 +76,10 @@ private:
     Kind kind_;
     std::string message_;
 };
+
+// A text in double quotes with quotes, backslashes and control characters
+// escaped, as debug output and log lines show outside text.
+std::string debug_quoted(std::string_view s);
 
 inline constexpr const char* kInvalidRiotIdText = "Invalid Riot ID format \u2014 expected `gameName#tagLine`";
 

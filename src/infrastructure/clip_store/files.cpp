@@ -1,5 +1,7 @@
 #include "infrastructure/clip_store/files.hpp"
 
+#include "domain/error.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -209,30 +211,6 @@ std::uint64_t dir_size(const fs::path& folder) {
     return total;
 }
 
-std::string quoted_path(const fs::path& path) {
-    const std::string& s = path.native();
-    std::string out;
-    out.reserve(s.size() + 2);
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
+std::string quoted_path(const fs::path& path) { return domain::debug_quoted(path.native()); }
 
 } // namespace quorvane::infrastructure::clip_store
