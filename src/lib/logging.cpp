@@ -2,6 +2,7 @@
 
 #include "domain/unicode.hpp"
 
+#include <boost/beast/core/string.hpp>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
@@ -47,17 +48,6 @@ std::string_view trim_ascii(std::string_view s) {
     return s;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // False when the text is not a level; `out` is nullopt for off.
 bool parse_level(std::string_view text, std::optional<Level>& out) {
     static constexpr std::pair<std::string_view, Level> names[] = {
@@ -65,13 +55,13 @@ bool parse_level(std::string_view text, std::optional<Level>& out) {
         {"warn", Level::Warn}, {"error", Level::Error},
     };
     for (const auto& [name, level] : names) {
-        if (iequals(text, name)) {
+        if (boost::beast::iequals(text, name)) {
             out = level;
             return true;
         }
     }
     out.reset();
-    return iequals(text, "off");
+    return boost::beast::iequals(text, "off");
 }
 
 bool valid_target(std::string_view target) {

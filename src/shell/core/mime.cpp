@@ -1,5 +1,6 @@
 #include "shell/core/mime.hpp"
 
+#include <boost/beast/core/string.hpp>
 #include <array>
 #include <utility>
 
@@ -41,16 +42,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kTypes{{
     {"m4a", "audio/mp4"},
 }};
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string_view mime_for_path(std::string_view path) {
@@ -60,7 +51,7 @@ std::string_view mime_for_path(std::string_view path) {
     if (dot == std::string_view::npos || dot + 1 == name.size()) return "application/octet-stream";
     std::string_view ext = name.substr(dot + 1);
     for (const auto& [e, type] : kTypes)
-        if (iequals(ext, e)) return type;
+        if (boost::beast::iequals(ext, e)) return type;
     return "application/octet-stream";
 }
 

@@ -1,5 +1,6 @@
 #include "shell/core/range.hpp"
 
+#include <boost/beast/core/string.hpp>
 #include <charconv>
 #include <optional>
 
@@ -23,16 +24,6 @@ std::optional<std::uint64_t> number(std::string_view s) {
     return v;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 RangeRequest parse_range(std::string_view header, std::uint64_t size) {
@@ -40,7 +31,7 @@ RangeRequest parse_range(std::string_view header, std::uint64_t size) {
     if (header.empty()) return std::monostate{};
     const auto eq = header.find('=');
     if (eq == std::string_view::npos) return RangeNotSatisfiable{};
-    if (!iequals(trim(header.substr(0, eq)), "bytes")) return std::monostate{};
+    if (!boost::beast::iequals(trim(header.substr(0, eq)), "bytes")) return std::monostate{};
     const std::string_view spec = trim(header.substr(eq + 1));
     // Several ranges would need a multipart answer; the whole file is a valid
     // answer to those.
