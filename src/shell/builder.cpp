@@ -26,26 +26,6 @@ std::expected<std::shared_ptr<const AppContext>, ContextBuildError> build_app_co
     return std::make_shared<const AppContext>(*built);
 }
 
-Builder::Builder() = default;
-Builder::~Builder() = default;
-Builder::Builder(Builder&&) noexcept = default;
-Builder& Builder::operator=(Builder&&) noexcept = default;
-
-Builder& Builder::facility(std::unique_ptr<Facility> facility) {
-    facilities_.push_back(std::move(facility));
-    return *this;
-}
-
-Builder& Builder::setup(std::function<void(const lib::AppHandle&)> hook) {
-    setup_ = std::move(hook);
-    return *this;
-}
-
-Builder& Builder::invoke_handler(std::function<bool(lib::Invocation)> handler) {
-    invoke_ = std::move(handler);
-    return *this;
-}
-
 std::expected<void, std::string> Builder::run(std::shared_ptr<const AppContext> context) {
     if (!context) return std::unexpected("no application context");
     auto app = std::make_shared<GtkShellApp>(*context, std::move(facilities_), std::move(setup_), std::move(invoke_));

@@ -28,14 +28,21 @@ std::expected<std::shared_ptr<const AppContext>, ContextBuildError> build_app_co
 
 class Builder {
 public:
-    Builder();
-    ~Builder();
-    Builder(Builder&&) noexcept;
-    Builder& operator=(Builder&&) noexcept;
+    Builder() = default;
 
-    Builder& facility(std::unique_ptr<Facility> facility);
-    Builder& setup(std::function<void(const lib::AppHandle&)> hook);
-    Builder& invoke_handler(std::function<bool(lib::Invocation)> handler);
+    // Facilities are registered in the order of these calls.
+    Builder& facility(std::unique_ptr<Facility> facility) {
+        facilities_.push_back(std::move(facility));
+        return *this;
+    }
+    Builder& setup(std::function<void(const lib::AppHandle&)> hook) {
+        setup_ = std::move(hook);
+        return *this;
+    }
+    Builder& invoke_handler(std::function<bool(lib::Invocation)> handler) {
+        invoke_ = std::move(handler);
+        return *this;
+    }
 
     // Creates the windows, calls the setup hook and runs the event loop on
     // this thread until the application ends. The error says why the shell

@@ -11,22 +11,6 @@ std::expected<std::shared_ptr<const AppContext>, ContextBuildError> build_app_co
     return std::make_shared<const AppContext>();
 }
 
-Builder::Builder() = default;
-Builder::~Builder() = default;
-Builder::Builder(Builder&&) noexcept = default;
-Builder& Builder::operator=(Builder&&) noexcept = default;
-Builder& Builder::facility(std::unique_ptr<Facility> facility) {
-    facilities_.push_back(std::move(facility));
-    return *this;
-}
-Builder& Builder::setup(std::function<void(const lib::AppHandle&)> hook) {
-    setup_ = std::move(hook);
-    return *this;
-}
-Builder& Builder::invoke_handler(std::function<bool(lib::Invocation)> handler) {
-    invoke_ = std::move(handler);
-    return *this;
-}
 std::expected<void, std::string> Builder::run(std::shared_ptr<const AppContext>) {
     return std::unexpected("this build has no desktop shell (QUORVANE_BUILD_SHELL=OFF)");
 }
