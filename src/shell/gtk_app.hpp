@@ -13,7 +13,7 @@
 #include "shell/core/app_context.hpp"
 #include "shell/core/config.hpp"
 #include "shell/facility.hpp"
-#include "shell/media_server.hpp"
+#include "shell/core/media_server.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
