@@ -306,6 +306,20 @@ TEST_F(StatsClientPeerTest, ABodyThatBreaksOffIsADecodeFailure) {
     EXPECT_EQ(failure_of(r).rfind("API decode: ", 0), 0u) << failure_of(r);
 }
 
+TEST_F(StatsClientPeerTest, ALyingContentLengthFailsWithoutReservingIt) {
+    // 900 TB announced, two bytes sent: memory follows what arrives.
+    peer_.on("GET", "/v1/seasons", FakeResponse::json("[]").header("Content-Length", "900000000000000").drop_body(2));
+    auto r = lib::run_sync(client_->get_seasons());
+    EXPECT_EQ(failure_of(r).rfind("API decode: ", 0), 0u) << failure_of(r);
+}
+
+TEST_F(StatsClientPeerTest, SkipsInterimAnswers) {
+    peer_.on("GET", "/v1/seasons", FakeResponse::json(slurp("seasons.json")).after_interim(100).after_interim(103));
+    auto r = lib::run_sync(client_->get_seasons());
+    ASSERT_TRUE(r) << failure_of(r);
+    EXPECT_FALSE(r->empty());
+}
+
 TEST_F(StatsClientPeerTest, ReadsATwelveMegabyteHistoryWhole) {
     const auto history = stats::sample::match_history(10000);
     const std::string body = stats::to_json(history);
