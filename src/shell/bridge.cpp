@@ -20,7 +20,7 @@ namespace quorvane::shell {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell";
+constexpr std::string_view kModule = "quorvane_shell";
 
 // One pending reply to the page; answered once, on the UI thread.
 struct PendingReply {

@@ -19,7 +19,7 @@ namespace quorvane::shell {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell";
+constexpr std::string_view kModule = "quorvane_shell";
 
 std::string env_or_empty(const char* name) {
     const char* v = std::getenv(name);

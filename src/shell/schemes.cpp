@@ -19,7 +19,7 @@ namespace quorvane::shell {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell";
+constexpr std::string_view kModule = "quorvane_shell";
 
 // --- a stream that ends after a given number of bytes of another ------------
 
