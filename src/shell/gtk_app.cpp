@@ -162,13 +162,8 @@ std::expected<void, std::string> GtkShellApp::create_web_context() {
                                            this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, config().app_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config().app_scheme.c_str());
-    if (config().asset_protocol.enabled) {
-        const std::string& scheme = config().asset_protocol.scheme;
-        webkit_web_context_register_uri_scheme(web_context_, scheme.c_str(), &GtkShellApp::on_asset_scheme, this,
-                                               nullptr);
-        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    }
+    // Local files of the asset scope reach the pages only through the media
+    // server (off the user-interface thread); no URI scheme serves them.
 
     if (automation_enabled()) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);

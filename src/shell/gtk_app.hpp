@@ -112,7 +112,6 @@ private:
     void emit_on_ui(const std::string* label, const std::string& event, const std::string& payload_json);
 
     static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
-    static void on_asset_scheme(WebKitURISchemeRequest* request, gpointer self);
 
     AppContext context_;
     std::vector<std::unique_ptr<Facility>> facilities_;
