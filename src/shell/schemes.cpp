@@ -19,57 +19,6 @@ namespace {
 
 constexpr std::string_view kModule = "quorvane_shell";
 
-// --- a stream that ends after a given number of bytes of another ------------
-
-struct BoundedStream {
-    GInputStream parent;
-    GInputStream* base;
-    goffset remaining;
-};
-struct BoundedStreamClass {
-    GInputStreamClass parent_class;
-};
-
-G_DEFINE_TYPE(BoundedStream, bounded_stream, G_TYPE_INPUT_STREAM)
-
-gssize bounded_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable, GError** error) {
-    auto* self = reinterpret_cast<BoundedStream*>(stream);
-    if (self->remaining <= 0) return 0;
-    if (static_cast<goffset>(count) > self->remaining) count = static_cast<gsize>(self->remaining);
-    const gssize n = g_input_stream_read(self->base, buffer, count, cancellable, error);
-    if (n > 0) self->remaining -= n;
-    return n;
-}
-
-gboolean bounded_close(GInputStream* stream, GCancellable* cancellable, GError** error) {
-    auto* self = reinterpret_cast<BoundedStream*>(stream);
-    return g_input_stream_close(self->base, cancellable, error);
-}
-
-void bounded_finalize(GObject* object) {
-    auto* self = reinterpret_cast<BoundedStream*>(object);
-    g_clear_object(&self->base);
-    G_OBJECT_CLASS(bounded_stream_parent_class)->finalize(object);
-}
-
-void bounded_stream_class_init(BoundedStreamClass* klass) {
-    G_INPUT_STREAM_CLASS(klass)->read_fn = bounded_read;
-    G_INPUT_STREAM_CLASS(klass)->close_fn = bounded_close;
-    G_OBJECT_CLASS(klass)->finalize = bounded_finalize;
-}
-
-void bounded_stream_init(BoundedStream* self) {
-    self->base = nullptr;
-    self->remaining = 0;
-}
-
-GInputStream* bounded_stream_new(GInputStream* base, goffset length) {
-    auto* self = static_cast<BoundedStream*>(g_object_new(bounded_stream_get_type(), nullptr));
-    self->base = G_INPUT_STREAM(g_object_ref(base));
-    self->remaining = length;
-    return G_INPUT_STREAM(self);
-}
-
 // --- responses -------------------------------------------------------------
 
 void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, guint status, const char* reason,
