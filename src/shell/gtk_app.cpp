@@ -197,6 +197,15 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     w->window = GTK_WINDOW(window);
     gtk_window_set_title(w->window, config.title.c_str());
+    // _NET_WM_ICON: the built-in 32 x 32 icon, whose pixels live as long as
+    // the program.
+    if (context_.default_icon_rgba.size() == std::size_t(kDefaultIconSize) * kDefaultIconSize * 4) {
+        GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.default_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                   kDefaultIconSize, kDefaultIconSize, kDefaultIconSize * 4, nullptr,
+                                                   nullptr);
+        gtk_window_set_icon(w->window, icon);
+        g_object_unref(icon);
+    }
     gtk_window_set_default_size(w->window, config.width, config.height);
     if (config.min_width || config.min_height) {
         GdkGeometry hints{};
@@ -228,8 +237,12 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     page_info["assetBase"] = media_server_ ? media_server_->base_url() : std::string();
     const std::string script =
         "window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");";
+    // Only the application's own frames learn the media server's address
+    // (and its token); a frame of any other origin gets nothing.
+    const std::string own_frames = this->config().app_scheme + "://" + this->config().app_host + "/*";
+    const char* const allow[] = {own_frames.c_str(), nullptr};
     WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow,
                                                            nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
