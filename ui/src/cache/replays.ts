@@ -144,7 +144,15 @@ export function useReplayDownload(gameId: number | null) {
     refetchInterval: (q) => metadataInterval(q.state.data?.uiState, pollingRef.current),
     refetchIntervalInBackground: false,
   });
+  // Asks the metadata at once: enabling the query does, an enabled one is
+  // asked again.
+  const enabledRef = useRef(enabled);
+  enabledRef.current = enabled;
   const { refetch } = query;
+  const askNow = useCallback(() => {
+    if (enabledRef.current) void refetch({ cancelRefetch: false });
+    else setEnabled(true);
+  }, [refetch]);
 
   useEffect(() => {
     lastState.current = null;
@@ -186,10 +194,9 @@ export function useReplayDownload(gameId: number | null) {
       setPending(false);
       return;
     }
-    setEnabled(true);
     setPolling(true);
-    void refetch({ cancelRefetch: false });
-  }, [gameId, refetch]);
+    askNow();
+  }, [gameId, askNow]);
 
   const watch = useCallback(async () => {
     if (gameId == null) return;
@@ -201,9 +208,8 @@ export function useReplayDownload(gameId: number | null) {
       return;
     }
     setError(null);
-    setEnabled(true);
-    void refetch({ cancelRefetch: false });
-  }, [gameId, refetch]);
+    askNow();
+  }, [gameId, askNow]);
 
   return { info: query.data ?? null, error, pending, download, watch };
 }
