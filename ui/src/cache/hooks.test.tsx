@@ -254,12 +254,10 @@ describe("replay download", () => {
     const { result } = setup(["available"]);
     await act(() => result.current.download());
     await advance(89_999);
-    const asked = shell.count("get_replay_metadata");
-    // At once, then every 1.5 s (give or take the one at the very start).
-    expect(asked).toBeGreaterThanOrEqual(60);
-    expect(asked).toBeLessThanOrEqual(61);
+    expect(shell.count("get_replay_metadata")).toBe(1 + 59); // at once, then every 1.5 s
     await advance(1);
     expect(warn).toHaveBeenCalledWith("replay poll timeout", 42);
+    const asked = shell.count("get_replay_metadata");
     await advance(15_000);
     expect(shell.count("get_replay_metadata")).toBe(asked);
     expect(result.current.info?.uiState).toBe("available");
