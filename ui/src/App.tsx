@@ -15,6 +15,7 @@ function useHashRoute() {
   useEffect(() => {
     const update = () => setRoute(hashRoute());
     window.addEventListener("hashchange", update);
+    update(); // a change between the first render and now
     return () => window.removeEventListener("hashchange", update);
   }, []);
   return route;

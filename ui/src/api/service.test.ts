@@ -41,7 +41,7 @@ describe("refreshProfile", () => {
 
   it("refuses without a write token before sending anything", async () => {
     setInstallationSettingsForTests({ ...DEFAULT_SETTINGS, writeToken: "   " });
-    const failure = await refreshProfile("A#B").catch((e: Error) => e.message);
+    const failure = await refreshProfile("A#B").then(() => "resolved", (e: Error) => e.message);
     expect(failure).toBe(MISSING_TOKEN_TEXT);
     expect(failure.startsWith("Jeton serveur absent de ce build : ")).toBe(true);
     expect(calls).toEqual([]);
@@ -49,7 +49,7 @@ describe("refreshProfile", () => {
 
   it("fails a non-2xx answer with its status and body", async () => {
     answer = () => new Response("body", { status: 503 });
-    const failure = await refreshProfile("A#B").catch((e: Error) => e.message);
+    const failure = await refreshProfile("A#B").then(() => "resolved", (e: Error) => e.message);
     expect(failure).toBe("API returned 503: body");
     expect(homeErrorText(failure)).toBe("Le serveur Quorvane est temporairement indisponible. Réessaie dans quelques secondes.");
   });
