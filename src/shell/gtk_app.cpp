@@ -4,6 +4,7 @@
 #include "lib/logging.hpp"
 #include "lib/runtime.hpp"
 #include "shell/core/accelerator.hpp"
+#include "shell/core/installation.hpp"
 #include "shell/core/opener_scope.hpp"
 
 #include <gdk/gdkx.h>
@@ -92,6 +93,13 @@ std::expected<void, std::string> GtkShellApp::run() {
     data_dir_ = std::filesystem::path(g_get_user_data_dir()) / id;
     cache_dir_ = std::filesystem::path(g_get_user_cache_dir()) / id;
     asset_scope_root_ = asset_scope_root(g_get_home_dir());
+    {
+        // Read once; only the main window's page gets it (see create_window).
+        auto installation =
+            read_installation_settings(std::filesystem::path(g_get_user_config_dir()) / id / "installation.json");
+        for (const auto& warning : installation.warnings) log::warn(kModule, "{}", warning);
+        installation_json_ = boost::json::serialize(installation.page_settings);
+    }
     std::error_code ec;
     std::filesystem::create_directories(data_dir_, ec);
     if (ec) return std::unexpected("cannot create " + data_dir_.string() + ": " + ec.message());
@@ -246,6 +254,19 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                                                            nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
+    if (config.label == "main") {
+        // The installation settings (service address, write token, static
+        // data hosts) go to the main window's own top-level page and no
+        // other: not the overlay, not a frame.
+        const std::string settings_script =
+            "Object.defineProperty(window, '__QUORVANE_INSTALLATION__', {value: Object.freeze(" +
+            installation_json_ + "), enumerable: false});";
+        WebKitUserScript* settings = webkit_user_script_new(settings_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                            nullptr);
+        webkit_user_content_manager_add_script(content, settings);
+        webkit_user_script_unref(settings);
+    }
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "quorvane", nullptr);
     g_signal_connect(content, "script-message-with-reply-received::quorvane",
                      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

@@ -121,6 +121,7 @@ private:
     std::filesystem::path data_dir_;
     std::filesystem::path cache_dir_;
     std::filesystem::path asset_scope_root_;
+    std::string installation_json_ = "{}";  // holds the write token: never logged
     std::unique_ptr<MediaServer> media_server_;
 
     WebKitWebContext* web_context_ = nullptr;
