@@ -108,22 +108,16 @@ private:
     // stopped, the program goes on running.
     static boost::asio::awaitable<void> restart(std::shared_ptr<const presentation::AppState> state,
                                                 Responder respond) {
-        if (state && state->recorder && state->recorder->recording_state().running) {
-            const auto match_id = state->recorder->recording_state().match_id;
-            application::CapturePorts ports{state->recorder, state->studio_settings, state->clip_store};
-            auto kept = co_await application::stop_and_keep_recording(
-                std::move(ports), match_id ? application::game_id_of_clip(*match_id) : std::nullopt);
-            if (!kept) {
-                respond(std::unexpected("restart refused: the running capture could not be stopped: " +
-                                        kept.error().display()));
-                co_return;
-            }
-            log::info(kModule, "capture stopped for the restart");
-        }
-        auto launched = infrastructure::process::launch(infrastructure::process::own_executable(),
-                                                        infrastructure::process::own_arguments());
-        if (!launched) {
-            respond(std::unexpected("restart failed: " + launched.error()));
+        application::CapturePorts ports;
+        if (state) ports = {state->recorder, state->studio_settings, state->clip_store};
+        auto relaunch = [] {
+            return infrastructure::process::launch(infrastructure::process::own_executable(),
+                                                   infrastructure::process::own_arguments());
+        };
+        auto restarted = co_await application::restart_keeping_capture(std::move(ports), relaunch);
+        if (!restarted) {
+            log::warn(kModule, "{}", restarted.error());
+            respond(std::unexpected(std::move(restarted.error())));
             co_return;
         }
         respond(boost::json::value(nullptr));

@@ -43,6 +43,19 @@ boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::Record
     }
 }
 
+boost::asio::awaitable<std::expected<void, std::string>> restart_keeping_capture(
+    CapturePorts ports, std::function<std::expected<void, std::string>()> relaunch) {
+    if (ports.recorder && ports.recorder->recording_state().running) {
+        const auto match_id = ports.recorder->recording_state().match_id;
+        const auto game_id = match_id ? game_id_of_clip(*match_id) : std::nullopt;
+        auto kept = co_await stop_and_keep_recording(ports, game_id);
+        if (!kept)
+            co_return std::unexpected("restart refused: the running capture could not be stopped: " +
+                                      kept.error().display());
+    }
+    co_return relaunch();
+}
+
 std::optional<std::int64_t> game_id_of_clip(const std::string& clip_id) {
     constexpr std::string_view kPrefix = "EUW1_";
     if (clip_id.rfind(kPrefix, 0) != 0 || clip_id.size() == kPrefix.size()) return std::nullopt;

@@ -9,8 +9,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace quorvane::application {
 
@@ -28,6 +31,12 @@ domain::Task<std::optional<domain::ClipMetadata>> stop_and_keep_recording(Captur
 // Returns once the recorder reports no running capture, looking every `poll`.
 boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::RecorderPort> recorder,
                                                   std::chrono::milliseconds poll);
+
+// Restarts the program through `relaunch`, after stopping a running capture
+// and keeping it (the restart waits for that). When the capture cannot be
+// stopped, nothing is relaunched and the text says why.
+boost::asio::awaitable<std::expected<void, std::string>> restart_keeping_capture(
+    CapturePorts ports, std::function<std::expected<void, std::string>()> relaunch);
 
 // The game id of a clip id that the recording watcher made ("EUW1_<id>").
 std::optional<std::int64_t> game_id_of_clip(const std::string& clip_id);

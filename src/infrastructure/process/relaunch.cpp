@@ -78,7 +78,6 @@ std::expected<void, std::string> launch(const std::filesystem::path& executable,
             ::_exit(127);
         }
         if (grandchild > 0) ::_exit(0);
-        ::setsid();
         // Nothing but the standard streams (and the report pipe until exec).
         ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
         ::execv(exe.c_str(), argv.data());

@@ -17,8 +17,10 @@ const std::filesystem::path& own_executable();
 std::vector<std::string> own_arguments();
 
 // Starts `executable` with `arguments` (argv[0] first) as a process of its
-// own, with only the standard streams inherited, and returns once it runs;
-// the text says why it could not be started.
+// own (not our child: nobody has to wait for it; in our process group and
+// session, as the program was), with only the standard streams and the
+// environment inherited, and returns once it runs; the text says why it
+// could not be started.
 std::expected<void, std::string> launch(const std::filesystem::path& executable,
                                         const std::vector<std::string>& arguments);
 
