@@ -33,6 +33,10 @@ if(QUORVANE_BUILD_SHELL)
       QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
       QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output")
     add_dependencies(${target} quorvane)
+    # The update check runs against the fake update server.
+    if(test_name STREQUAL "updater_test")
+      target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 240 LABELS e2e)
     # Every running program grabs the bookmark hotkey: the test that presses
