@@ -247,6 +247,18 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          return TRUE;
                      }),
                      raw);
+    if (automation_enabled()) {
+        // A bare echo beside the bridge: the reference the round-trip
+        // benchmark measures the commands against, in the same window.
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "quorvane_echo", nullptr);
+        g_signal_connect(content, "script-message-with-reply-received::quorvane_echo",
+                         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                        gpointer) -> gboolean {
+                             webkit_script_message_reply_return_value(reply, value);
+                             return TRUE;
+                         }),
+                         nullptr);
+    }
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, TRUE);
