@@ -268,9 +268,17 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
 
     const bool controlled = automation_enabled() && config.label == "main";
-    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                           content, "settings", settings, "is-controlled-by-automation",
-                                           controlled ? TRUE : FALSE, nullptr));
+    // Every window after the first is a related view of the main one: one web
+    // process serves them all (a hidden overlay with a process of its own
+    // would cost its memory and compete with the main page's first paint).
+    // Each view keeps its own content manager, so its own bridge, label and
+    // permission set.
+    ShellWindow* main = find_window("main");
+    if (!main && !windows_.empty()) main = windows_.front().get();
+    WebKitWebView* related = main ? main->view : nullptr;
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "related-view", related,
+                                           "user-content-manager", content, "settings", settings,
+                                           "is-controlled-by-automation", controlled ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
 
