@@ -19,8 +19,8 @@ std::filesystem::path clip_file(const AppState& state, const std::string& match_
 } // namespace
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state) {
-    auto settings_port = state.studio_settings;
-    auto settings = co_await lib::blocking([&] { return settings_port->load_settings(); });
+    // A read of the settings store's memory.
+    auto settings = state.studio_settings->load_settings();
     if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
     co_return shown(co_await state.recorder->start(match_id, *settings));
 }
@@ -30,8 +30,7 @@ CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::op
     auto stopped = co_await state.recorder->stop();
     if (!stopped) co_return std::unexpected(CommandError::display(stopped.error()));
     if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
-    auto settings_port = state.studio_settings;
-    auto settings = co_await lib::blocking([&] { return settings_port->load_settings(); });
+    auto settings = state.studio_settings->load_settings();
     if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
     const auto& s = **stopped;
     domain::ClipMetadata clip;
@@ -121,9 +120,10 @@ CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, cons
     co_return Nothing{};
 }
 
+// The settings are read from the store's memory (setup loaded the file), so
+// this answers on the runtime without a hop to the blocking pool.
 CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state) {
-    auto port = state.studio_settings;
-    co_return shown(co_await lib::blocking([&] { return port->load_settings(); }));
+    co_return shown(state.studio_settings->load_settings());
 }
 
 CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState&) {
