@@ -3,6 +3,9 @@
 #include "infrastructure/http_api/ca_roots.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -29,6 +32,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace quorvane::infrastructure::http_api {
@@ -43,6 +48,14 @@ using Clock = std::chrono::steady_clock;
 
 struct Transport::Tls {
     ssl::context context{ssl::context::tls_client};
+    // The built-in roots (about 140 certificates, tens of milliseconds) are
+    // parsed by the first TLS request, on the I/O thread, not at start-up.
+    // `roots_failure` is empty once they are in the context's store, else it
+    // says why they are not.
+    std::once_flag roots_once;
+    std::string roots_failure;
+
+    const std::string& load_roots();
 };
 
 namespace {
@@ -66,6 +79,20 @@ std::size_t add_pem(X509_STORE* store, std::string_view pem) {
     // The end of the text leaves a "no start line" error behind.
     ERR_clear_error();
     return added;
+}
+
+// Every request's sockets, timers and resolver run on this one thread: a
+// transfer's steps never hop between the runtime's workers. The caller
+// resumes on its own executor, so decoding an answer stays off it.
+net::io_context& io_thread() {
+    static net::io_context* context = [] {
+        auto* c = new net::io_context(1);
+        // Never stopped: requests may still be in flight while the process exits.
+        new net::executor_work_guard<net::io_context::executor_type>(c->get_executor());
+        std::thread([c] { c->run(); }).detach();
+        return c;
+    }();
+    return *context;
 }
 
 struct Target {
@@ -224,6 +251,16 @@ net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beas
 
 } // namespace
 
+const std::string& Transport::Tls::load_roots() {
+    std::call_once(roots_once, [this] {
+        std::size_t added = 0;
+        X509_STORE* store = SSL_CTX_get_cert_store(context.native_handle());
+        for (std::string_view pem : builtin_root_certificates()) added += add_pem(store, pem);
+        if (added == 0) roots_failure = "no built-in root certificate could be loaded";
+    });
+    return roots_failure;
+}
+
 Transport::Transport(std::unique_ptr<Tls> tls, std::chrono::milliseconds deadline)
     : tls_(std::move(tls)), deadline_(deadline) {}
 
@@ -242,11 +279,10 @@ std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(T
         // Only the built-in roots (and the extra one): the system's store is
         // never loaded.
         X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-        std::size_t added = 0;
-        for (std::string_view pem : builtin_root_certificates()) added += add_pem(store, pem);
-        if (added == 0) return std::unexpected(std::string("no built-in root certificate could be loaded"));
         if (options.extra_root_pem && add_pem(store, *options.extra_root_pem) == 0)
             return std::unexpected(std::string("the extra root certificate could not be read"));
+        if (builtin_root_certificates().empty())
+            return std::unexpected(std::string("no built-in root certificate could be loaded"));
 
         return std::shared_ptr<const Transport>(new Transport(std::move(tls), options.deadline));
     } catch (const std::exception& e) {
@@ -255,6 +291,10 @@ std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(T
 }
 
 net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string url) const {
+    co_return co_await net::co_spawn(io_thread(), fetch(std::move(url)), net::use_awaitable);
+}
+
+net::awaitable<std::expected<Answer, std::string>> Transport::fetch(std::string url) const {
     const Clock::time_point deadline = Clock::now() + deadline_;
 
     auto target = read_url(url);
@@ -272,6 +312,8 @@ net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string ur
             co_return std::unexpected(describe("connecting to " + t.where, ec, deadline));
         co_return co_await exchange(stream, stream, t, deadline);
     }
+
+    if (const std::string& failed = tls_->load_roots(); !failed.empty()) co_return std::unexpected(failed);
 
     beast::ssl_stream<beast::tcp_stream> stream(ex, tls_->context);
     SSL* ssl_handle = stream.native_handle();

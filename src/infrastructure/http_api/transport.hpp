@@ -9,6 +9,8 @@
 //   - no redirect followed, no proxy, no cookies, no headers beyond Host;
 //   - no limit on the body's size (a 10,000-entry match history is ~13 MB).
 // Plain http is accepted as well (a statistics service on this machine).
+// Every request's I/O runs on one thread of the transport's own; the built-in
+// roots are parsed by the first TLS request, not at start-up.
 //
 // Nothing here logs.
 
@@ -56,6 +58,9 @@ public:
     struct Tls;
 
 private:
+    // The request itself, on the transport's I/O thread.
+    boost::asio::awaitable<std::expected<Answer, std::string>> fetch(std::string url) const;
+
     Transport(std::unique_ptr<Tls> tls, std::chrono::milliseconds deadline);
     std::unique_ptr<Tls> tls_;
     std::chrono::milliseconds deadline_;
