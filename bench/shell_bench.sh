@@ -8,8 +8,8 @@
 #   - the round trip of commands from the main page (1,000 calls each),
 #     beside a bare script-message echo handler in the same window (present
 #     under test automation only). The page's clock ticks in whole
-#     milliseconds: the median is that of 100 blocks of 10 consecutive calls
-#     (each block's time / 10), the p99 that of the single calls, to the tick.
+#     milliseconds: the median is that of 40 blocks of 25 consecutive calls
+#     (each block's time / 25), the p99 that of the single calls, to the tick.
 # Rounds of the program and of the bare host alternate; the medians over the
 # rounds are printed.
 #
@@ -96,7 +96,7 @@ PAINT_SCRIPT='{"args":[],"script":"const done = arguments[0]; const read = () =>
 # Round trips of one message through one handler: {median, p99, mean} in ms.
 rtt() {
   local handler=$1 message=$2
-  post "/session/$SESSION/execute/async" "$(jq -nc --arg h "$handler" --argjson m "$message" '{args: [$h, $m], script: "const [name, message, done] = arguments; (async () => { const h = window.webkit.messageHandlers[name]; if (!h) return done({error: \"no handler \" + name}); for (let i = 0; i < 50; i++) await h.postMessage(message); const single = [], blocks = []; const all = performance.now(); for (let b = 0; b < 100; b++) { const bs = performance.now(); for (let i = 0; i < 10; i++) { const s = performance.now(); const r = await h.postMessage(message); single.push(performance.now() - s); if (typeof r === \"string\" && r.startsWith(\"{\\\"error\")) return done({error: r}); } blocks.push((performance.now() - bs) / 10); } const mean = (performance.now() - all) / 1000; single.sort((a, b) => a - b); blocks.sort((a, b) => a - b); done({median: (blocks[49] + blocks[50]) / 2, p99: single[990], mean}); })();"}')" | jq -c .value
+  post "/session/$SESSION/execute/async" "$(jq -nc --arg h "$handler" --argjson m "$message" '{args: [$h, $m], script: "const [name, message, done] = arguments; (async () => { const h = window.webkit.messageHandlers[name]; if (!h) return done({error: \"no handler \" + name}); for (let i = 0; i < 50; i++) await h.postMessage(message); const single = [], blocks = []; const all = performance.now(); for (let b = 0; b < 40; b++) { const bs = performance.now(); for (let i = 0; i < 25; i++) { const s = performance.now(); const r = await h.postMessage(message); single.push(performance.now() - s); if (typeof r === \"string\" && r.startsWith(\"{\\\"error\")) return done({error: r}); } blocks.push((performance.now() - bs) / 25); } const mean = (performance.now() - all) / 1000; single.sort((a, b) => a - b); blocks.sort((a, b) => a - b); done({median: (blocks[19] + blocks[20]) / 2, p99: single[990], mean}); })();"}')" | jq -c .value
 }
 
 start_session() {
@@ -155,5 +155,5 @@ jq -rs --argjson rounds "$ROUNDS" '
   (if $echo then "round trip (1,000 calls each): bare echo median \($echo | r3) ms, p99 \($p | map(.echo.p99) | med | r3) ms, mean \($p | map(.echo.mean) | med | r3) ms" else "round trip (1,000 calls each): no bare echo handler in this program" end),
   (["plugin:window|is_maximized", "studio_get_settings", "get_seasons", "studio_get_recording_state"][] as $c |
     if ($p[0][$c].error) then "  \($c): error \($p[0][$c].error)" else
-    "  \($c): median \($p | map(.[$c].median) | med | r3) ms\(vs_echo($p | map(.[$c].median) | med)), p99 \($p | map(.[$c].p99) | med | r3) ms, mean \($p | map(.[$c].mean) | med | r3) ms" end)
+    "  \($c): median \($p | map(.[$c].median) | med | r3) ms\(vs_echo($p | map(.[$c].median) | med)), p99 \($p | map(.[$c].p99) | med | r3) ms, mean \($p | map(.[$c].mean) | med | r3) ms" + (if $echo then " (\(($p | map(.[$c].mean) | med) / ($p | map(.echo.mean) | med) | r2)x the echo'"'"'s mean)" else "" end) end)
 ' "$RESULTS"
