@@ -20,8 +20,8 @@ std::filesystem::path clip_file(const AppState& state, const std::string& match_
 } // namespace
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state) {
-    auto settings_port = state.studio_settings;
-    auto settings = co_await lib::blocking([&] { return settings_port->load_settings(); });
+    // A read of the settings store's memory.
+    auto settings = state.studio_settings->load_settings();
     if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
     co_return shown(co_await state.recorder->start(match_id, *settings));
 }
@@ -104,9 +104,10 @@ CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, cons
     co_return Nothing{};
 }
 
+// The settings are read from the store's memory (setup loaded the file), so
+// this answers on the runtime without a hop to the blocking pool.
 CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state) {
-    auto port = state.studio_settings;
-    co_return shown(co_await lib::blocking([&] { return port->load_settings(); }));
+    co_return shown(state.studio_settings->load_settings());
 }
 
 CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState&) {
