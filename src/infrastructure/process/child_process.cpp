@@ -327,8 +327,9 @@ pid_t ChildProcess::pid() const { return state_->pid; }
 
 asio::awaitable<std::optional<ProcessEvent>> ChildProcess::next_event() {
     auto s = state_;
-    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<ProcessEvent>)>(
-        [s](auto handler) {
+    // Named, not a temporary of the co_await statement (g++ 12 would destroy
+    // its captured handle twice).
+    auto initiation = [s](auto handler) {
             std::unique_lock lock(s->mutex);
             if (!s->queue.empty()) {
                 ProcessEvent ev = std::move(s->queue.front());
@@ -341,8 +342,9 @@ asio::awaitable<std::optional<ProcessEvent>> ChildProcess::next_event() {
             } else {
                 s->waiter.emplace(State::bind_reader(std::move(handler)));
             }
-        },
-        use_awaitable);
+        };
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<ProcessEvent>)>(
+        std::move(initiation), use_awaitable);
 }
 
 asio::awaitable<std::expected<void, std::string>> ChildProcess::write_stdin(std::string bytes) {
