@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -319,6 +320,17 @@ public:
             std::this_thread::sleep_for(100ms);
         }
         return false;
+    }
+
+    // The program's process id (0 when it is not running).
+    pid_t program_pid() const {
+        const std::string cmd = "pgrep -g " + std::to_string(driver_->pid()) + " -x quorvane";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return 0;
+        int pid = 0;
+        if (std::fscanf(p, "%d", &pid) != 1) pid = 0;
+        ::pclose(p);
+        return pid;
     }
 
     // Waits until the program's log holds `needle` (true) or `limit` passes.
