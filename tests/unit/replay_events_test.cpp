@@ -166,6 +166,9 @@ TEST_F(ReplayEventsSession, SubscribesForwardsEventsAndEndsCleanly) {
     EXPECT_EQ(upgrade->header("sec-websocket-protocol"), "wamp");
     EXPECT_EQ(upgrade->header("host"), "127.0.0.1:" + std::to_string(peer.port()));
 
+    // A binary frame, even one holding an event, and a ping are not events.
+    peer.ws_send_binary(frame_for(R"("/lol-replays/v1/metadata/1")"));
+    peer.ws_ping();
     for (const char* tail : {"42", "-12", "+12", "", "12/", "12a", "9223372036854775808"})
         peer.ws_send(frame_for("\"/lol-replays/v1/metadata/" + std::string(tail) + "\""));
     peer.ws_send(frame_for(R"("/lol-replays/v1/configuration")"));
