@@ -79,3 +79,22 @@ add_test(NAME ui_vitest
   COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install vitest run
   WORKING_DIRECTORY ${QUORVANE_UI_DIR})
 set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_COLOR=1")
+
+# The interface's record types come from the native field tables: the tool
+# writes them, `ninja ui_records` refreshes the checked-in copy and the test
+# fails while that copy is behind the tables.
+add_executable(quorvane_ts_records tools/ts_records.cpp)
+target_link_libraries(quorvane_ts_records PRIVATE stats_model quorvane_json)
+target_include_directories(quorvane_ts_records PRIVATE ${CMAKE_SOURCE_DIR}/src)
+add_custom_target(ui_records
+  COMMAND quorvane_ts_records ${QUORVANE_UI_DIR}/src/api/records.generated.ts
+  COMMENT "Writing the interface's record types from the field tables"
+  VERBATIM)
+add_test(NAME ui_records_current
+  COMMAND quorvane_ts_records --check ${QUORVANE_UI_DIR}/src/api/records.generated.ts)
+
+# The interface's types, checked by the compiler.
+add_test(NAME ui_typecheck
+  COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install tsc -p .
+  WORKING_DIRECTORY ${QUORVANE_UI_DIR})
+set_tests_properties(ui_typecheck PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_COLOR=1")

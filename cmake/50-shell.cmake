@@ -31,8 +31,11 @@ if(QUORVANE_BUILD_SHELL)
     target_compile_definitions(${target} PRIVATE
       QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
       QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
-      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output")
-    add_dependencies(${target} quorvane)
+      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output"
+      QUORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QUORVANE_FAKE_PEER="$<TARGET_FILE:fake_peer>")
+    # The fakes of the statistics service and the static-data hosts.
+    add_dependencies(${target} quorvane fake_peer)
     # The League client stand-in runs inside the test.
     if(test_name STREQUAL "replays_test")
       target_link_libraries(${target} PRIVATE quorvane_test_fixtures)

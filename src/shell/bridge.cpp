@@ -20,7 +20,7 @@ namespace quorvane::shell {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell";
+constexpr std::string_view kModule = "quorvane_shell";
 
 // One pending reply to the page; answered once, on the UI thread.
 struct PendingReply {
@@ -362,6 +362,8 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
                                  gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(win)));
             info["width"] = width;
             info["height"] = height;
+            GdkPixbuf* icon = gtk_window_get_icon(win);
+            info["iconSize"] = icon ? gdk_pixbuf_get_width(icon) : 0;
             info["title"] = gtk_window_get_title(win) ? gtk_window_get_title(win) : "";
             const char* uri = webkit_web_view_get_uri(target->view);
             info["uri"] = uri ? uri : "";

@@ -18,7 +18,7 @@ namespace quorvane::shell {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell";
+constexpr std::string_view kModule = "quorvane_shell";
 
 const boost::json::object* options_of(const boost::json::value& args) {
     const auto* o = args.if_object();

@@ -13,7 +13,7 @@
 #include "shell/core/app_context.hpp"
 #include "shell/core/config.hpp"
 #include "shell/facility.hpp"
-#include "shell/media_server.hpp"
+#include "shell/core/media_server.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -112,7 +112,6 @@ private:
     void emit_on_ui(const std::string* label, const std::string& event, const std::string& payload_json);
 
     static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
-    static void on_asset_scheme(WebKitURISchemeRequest* request, gpointer self);
 
     AppContext context_;
     std::vector<std::unique_ptr<Facility>> facilities_;
@@ -122,6 +121,7 @@ private:
     std::filesystem::path data_dir_;
     std::filesystem::path cache_dir_;
     std::filesystem::path asset_scope_root_;
+    std::string installation_json_ = "{}";  // holds the write token: never logged
     std::unique_ptr<MediaServer> media_server_;
 
     WebKitWebContext* web_context_ = nullptr;

@@ -1,6 +1,8 @@
 #include "infrastructure/http_api/transport.hpp"
 
 #include "infrastructure/http_api/ca_roots.hpp"
+#include "infrastructure/http_common/growing_body.hpp"
+#include "infrastructure/http_common/status.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -17,7 +19,6 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/url/parse.hpp>
@@ -193,24 +194,29 @@ net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beas
     // own it would read a large body half a kilobyte at a time.
     beast::flat_buffer buffer;
     buffer.reserve(kReadBuffer);
-    http::response_parser<http::string_body> parser;
-    parser.header_limit(kHeaderLimit);
-    parser.body_limit(boost::none);
-
-    tcp.expires_at(deadline);
-    if (auto [ec, n] = co_await http::async_read_header(stream, buffer, parser, kAwait); ec)
-        co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+    // Interim answers (100 Continue, 103 Early Hints) may come before the
+    // final one; each head gets a parser of its own.
+    std::optional<http::response_parser<http_common::GrowingStringBody>> parser;
+    for (;;) {
+        parser.emplace();
+        parser->header_limit(kHeaderLimit);
+        parser->body_limit(boost::none);
+        tcp.expires_at(deadline);
+        if (auto [ec, n] = co_await http::async_read_header(stream, buffer, *parser, kAwait); ec)
+            co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+        if (!http_common::is_interim(parser->get().result_int())) break;
+    }
 
     Answer answer;
-    answer.status = parser.get().result_int();
-    if (!parser.is_done()) {
+    answer.status = parser->get().result_int();
+    if (!parser->is_done()) {
         tcp.expires_at(deadline);
-        auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAwait);
-        if (ec == ssl::error::stream_truncated && parser.need_eof()) {
+        auto [ec, n] = co_await http::async_read(stream, buffer, *parser, kAwait);
+        if (ec == ssl::error::stream_truncated && parser->need_eof()) {
             // A body that ends with the connection, closed without a TLS
             // close_notify: the end of the connection ends the body.
             beast::error_code eof_ec;
-            parser.put_eof(eof_ec);
+            parser->put_eof(eof_ec);
             ec = eof_ec;
         }
         if (ec) {
@@ -218,7 +224,7 @@ net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beas
             co_return answer;
         }
     }
-    answer.body = std::move(parser.get().body());
+    answer.body = std::move(parser->get().body());
     co_return answer;
 }
 

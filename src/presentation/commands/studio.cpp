@@ -95,7 +95,7 @@ CommandResult<std::vector<domain::ClipMetadata>> studio_list_clips(const AppStat
 
 CommandResult<std::vector<MonitorEntry>> studio_list_monitors(const AppState&, const AppHandle& app) {
     auto monitors = app->available_monitors("main");
-    if (!monitors) co_return std::unexpected(CommandError::internal("monitors: no main window"));
+    if (!monitors) co_return std::unexpected(CommandError::internal("no main window"));
     auto primary = app->primary_monitor("main");
     std::vector<MonitorEntry> out;
     for (std::size_t i = 0; i < monitors->size(); ++i) {
