@@ -235,7 +235,11 @@ void latency(int events) {
                 percentile(page, 0.5), percentile(page, 0.99));
     std::printf("  reference: fake push -> bare WebSocket client (%zu)   %8.3f / %8.3f\n", bare.size(),
                 percentile(bare, 0.5), percentile(bare, 0.99));
-    std::printf("  (the page's clock advances in steps of %.3f ms; its times are those steps)\n", step.to_number<double>());
+    // A page time is the step at or before the real arrival: the real
+    // latency lies between the figure and the figure plus one step.
+    const double step_ms = step.to_number<double>();
+    std::printf("  (the page's clock advances in steps of %.3f ms: page latency median between %.3f and %.3f ms)\n", step_ms,
+                percentile(page, 0.5), percentile(page, 0.5) + step_ms);
     peer.ws_close_all(qt::FakePeer::CloseMode::Clean);
 }
 
