@@ -9,6 +9,7 @@
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/lcu/adapter.hpp"
 #include "infrastructure/lcu/replay_events.hpp"
+#include "infrastructure/lcu/replays.hpp"
 #include "infrastructure/live_client/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
 #include "lib/fatal.hpp"
@@ -39,7 +40,7 @@ void setup(const AppHandle& app) {
     presentation::AppState state;
     state.stats_api = std::move(stats_api);
     state.lcu = std::make_shared<infrastructure::lcu::LcuAdapter>();
-    state.replays = empty::replays();
+    state.replays = std::make_shared<infrastructure::lcu::ReplayAdapter>();
     state.replay_perspectives = std::make_shared<SettingsStoreAdapter>(app);
     state.summoner_cache = std::make_shared<SettingsStoreAdapter>(app);
     state.studio_settings = studio_settings;
