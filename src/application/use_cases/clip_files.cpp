@@ -12,6 +12,7 @@ std::string refusal_text(ClipPathRefusal refusal) {
     switch (refusal) {
     case ClipPathRefusal::InvalidId: return "invalid clip id";
     case ClipPathRefusal::OutsideFolder: return "relativeFile must stay inside the clip folder";
+    case ClipPathRefusal::ThroughLink: return "clip files are not read through a link";
     }
     return "invalid clip id";
 }
@@ -58,7 +59,7 @@ std::expected<void, std::string> export_clip_file(domain::ClipStorePort& store, 
     auto from = clip_file_path(store, clip_id, relative_file);
     if (!from) return std::unexpected(refusal_text(from.error()));
     if (passes_through_link(store.clip_dir(clip_id), *from))
-        return std::unexpected(refusal_text(ClipPathRefusal::OutsideFolder));
+        return std::unexpected(refusal_text(ClipPathRefusal::ThroughLink));
     // Copying a file onto itself would truncate it first.
     if (is_same_file(*from, destination)) return std::unexpected(std::string("destination is the file being exported"));
     std::error_code ec;

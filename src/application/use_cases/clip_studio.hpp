@@ -68,8 +68,9 @@ domain::Task<domain::Unit> export_range_clip(std::shared_ptr<domain::ClipStorePo
                                              std::filesystem::path destination);
 
 // Why a clip file's path was refused.
-enum class ClipPathRefusal { InvalidId, OutsideFolder };
-// "invalid clip id" and "relativeFile must stay inside the clip folder".
+enum class ClipPathRefusal { InvalidId, OutsideFolder, ThroughLink };
+// "invalid clip id", "relativeFile must stay inside the clip folder" and
+// "clip files are not read through a link".
 std::string refusal_text(ClipPathRefusal refusal);
 
 // `relative_file` inside the clip's folder, or the clip's video without one.
@@ -80,9 +81,10 @@ std::expected<std::filesystem::path, ClipPathRefusal> clip_folder_path(domain::C
                                                                        const std::string& clip_id);
 
 // Copies the clip file (as clip_file_path names it) to `destination`,
-// replacing a file there. The error is the text that follows "export copy: ":
-// the refusal, "destination is the file being exported", or the system's
-// cause. The clip is not looked up first: a missing one fails the copy.
+// replacing a file there. The clip folder and the file, and any folder
+// between them, must not be links. The error is the text that follows
+// "export copy: ": the refusal, "destination is the file being exported", or
+// the system's cause. The clip is not looked up first: a missing one fails the copy.
 std::expected<void, std::string> export_clip_file(domain::ClipStorePort& store, const std::string& clip_id,
                                                   const std::optional<std::string>& relative_file,
                                                   const std::filesystem::path& destination);
