@@ -3,6 +3,7 @@
 #include "application/use_cases/run_match_recording_watcher.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/empty/empty_adapters.hpp"
+#include "infrastructure/ffmpeg/stream_copy_cut.hpp"
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/lcu/adapter.hpp"
 #include "infrastructure/lcu/replay_events.hpp"
@@ -45,7 +46,7 @@ void setup(const AppHandle& app) {
     state.recorder = std::move(recorder);
     state.clip_store = std::make_shared<infrastructure::clip_store::ClipStoreAdapter>(studio_settings);
     state.live_client = std::make_shared<infrastructure::live_client::LiveClientAdapter>();
-    state.clip_extractor = empty::clip_extractor();
+    state.clip_extractor = std::make_shared<infrastructure::ffmpeg::StreamCopyExtractor>(app);
     state.overlay = empty::overlay();
 
     // 4. The hotkey from the stored settings; unreadable settings give the default.
