@@ -5,43 +5,12 @@
 // does not exist.
 
 #include "e2e_support.hpp"
-
-#include <array>
-#include <cstdio>
+#include "../fixtures/media_probe.hpp"
 
 using namespace e2e;
+using quorvane::testing::probed_duration;
 
 namespace {
-
-std::string percent_encoded(std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || std::string_view("-_.~").find(static_cast<char>(c)) != std::string_view::npos) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-double probed_duration(const fs::path& file) {
-    const std::string cmd = "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 128> buf{};
-    std::string out;
-    while (std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-    ::pclose(pipe);
-    try {
-        return std::stod(out);
-    } catch (...) {
-        return -1;
-    }
-}
 
 struct RangeAnswer {
     unsigned status = 0;
@@ -112,7 +81,7 @@ TEST(ClipStudio, ImportExportARangeAndServeTheClipFromItsAbsolutePath) {
 
     const std::string base(s.execute("return window.__QUORVANE__.assetBase;").as_string());
     ASSERT_EQ(base.rfind("http://127.0.0.1:", 0), 0u) << base;
-    const RangeAnswer first = get_range(base + percent_encoded(video.string()), 31);
+    const RangeAnswer first = get_range(base + percent_encode_component(video.string()), 31);
     EXPECT_EQ(first.status, 206u);
     EXPECT_EQ(first.content_range, "bytes 0-31/" + std::to_string(fs::file_size(source)));
     EXPECT_EQ(first.body, read_file(source).substr(0, 32));

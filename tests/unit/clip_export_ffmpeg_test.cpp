@@ -5,29 +5,12 @@
 #include "infrastructure/ffmpeg/stream_copy_cut.hpp"
 
 #include "clip_studio_support.hpp"
-
-#include <array>
-#include <cstdio>
+#include "fixtures/media_probe.hpp"
 
 using namespace clip_studio_test;
+using quorvane::testing::probed_duration;
 
 namespace {
-
-// ffprobe's duration of a video file in seconds; negative when it cannot tell.
-double probed_duration(const fs::path& file) {
-    const std::string cmd = "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 128> buf{};
-    std::string out;
-    while (std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
-    ::pclose(pipe);
-    try {
-        return std::stod(out);
-    } catch (...) {
-        return -1;
-    }
-}
 
 class FfmpegExports : public ClipLibrary {
 protected:
