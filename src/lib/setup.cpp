@@ -9,7 +9,6 @@
 #include "infrastructure/lcu/replay_events.hpp"
 #include "infrastructure/live_client/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
-#include "lib/dispatch.hpp"
 #include "lib/fatal.hpp"
 #include "lib/hotkey.hpp"
 #include "lib/runtime.hpp"
@@ -55,7 +54,6 @@ void setup(const AppHandle& app) {
 
     // 5. Store the state; it never changes afterwards.
     app->manage_state(std::make_shared<const presentation::AppState>(std::move(state)));
-    set_dispatch_app(app);
 
     // 6. The recording watcher with its seven ports.
     auto stored = app->state();

@@ -276,6 +276,18 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          return TRUE;
                      }),
                      raw);
+    if (automation_enabled()) {
+        // A bare echo beside the bridge: the reference the round-trip
+        // benchmark measures the commands against, in the same window.
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "quorvane_echo", nullptr);
+        g_signal_connect(content, "script-message-with-reply-received::quorvane_echo",
+                         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                        gpointer) -> gboolean {
+                             webkit_script_message_reply_return_value(reply, value);
+                             return TRUE;
+                         }),
+                         nullptr);
+    }
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, TRUE);
@@ -285,9 +297,17 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
 
     const bool controlled = automation_enabled() && config.label == "main";
-    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                           content, "settings", settings, "is-controlled-by-automation",
-                                           controlled ? TRUE : FALSE, nullptr));
+    // Every window after the first is a related view of the main one: one web
+    // process serves them all (a hidden overlay with a process of its own
+    // would cost its memory and compete with the main page's first paint).
+    // Each view keeps its own content manager, so its own bridge, label and
+    // permission set.
+    ShellWindow* main = find_window("main");
+    if (!main && !windows_.empty()) main = windows_.front().get();
+    WebKitWebView* related = main ? main->view : nullptr;
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "related-view", related,
+                                           "user-content-manager", content, "settings", settings,
+                                           "is-controlled-by-automation", controlled ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
 

@@ -55,7 +55,8 @@ CommandResult<Nothing> save_replay_perspective(std::int64_t game_id, std::string
 
 CommandResult<std::vector<domain::ReplayPerspective>> get_replay_perspectives(const AppState& state) {
     auto port = state.replay_perspectives;
-    auto r = co_await lib::blocking([&] { return port->get_replay_perspectives(); });
+    // A read of the settings store's memory: no hop to the blocking pool.
+    auto r = port->get_replay_perspectives();
     if (!r) co_return std::unexpected(CommandError::display(r.error()));
     std::vector<domain::ReplayPerspective> out;
     out.reserve(r->size());
