@@ -2,7 +2,7 @@
 // with a keyframe every second: the cuts last their window to within one
 // keyframe interval, and a missing destination folder is created.
 
-#include "infrastructure/ffmpeg/stream_copy_cut.hpp"
+#include "infrastructure/ffmpeg/extractor.hpp"
 
 #include "clip_studio_support.hpp"
 #include "fixtures/media_probe.hpp"
@@ -16,7 +16,9 @@ class FfmpegExports : public ClipLibrary {
 protected:
     void SetUp() override {
         ClipLibrary::SetUp();
-        use_extractor(std::make_shared<infrastructure::ffmpeg::StreamCopyExtractor>(app_));
+        // The program beside the binaries, as an installation has it.
+        app_->set_sidecar("ffmpeg", fs::path(QUORVANE_BINARY_DIR) / "ffmpeg");
+        use_extractor(std::make_shared<infrastructure::ffmpeg::FfmpegExtractor>(app_));
     }
 };
 
@@ -66,11 +68,4 @@ TEST_F(FfmpegExports, AFailedCutReportsItsDestination) {
               "infrastructure failure: ffmpeg extract failed for " + dest.string());
     // Folders created for the cut stay.
     EXPECT_TRUE(fs::is_directory(dest.parent_path()));
-}
-
-TEST(StreamCopyArguments, TwelveArgumentsWithThreeDecimalTimes) {
-    EXPECT_EQ(infrastructure::ffmpeg::stream_copy_arguments("/c/full.mp4", "/o/cut.mp4", 0, 30.0004),
-              (std::vector<std::string>{"-y", "-ss", "0.000", "-to", "30.000", "-i", "/c/full.mp4", "-c", "copy",
-                                        "-avoid_negative_ts", "make_zero", "/o/cut.mp4"}));
-    EXPECT_EQ(infrastructure::ffmpeg::stream_copy_arguments("a", "b", 12.5, 5)[2], "12.500");
 }
