@@ -3,6 +3,7 @@
 #include "lib/dispatch.hpp"
 #include "lib/fatal.hpp"
 #include "lib/logging.hpp"
+#include "lib/main_window_close.hpp"
 #include "lib/setup.hpp"
 #include "shell/shell.hpp"
 
@@ -23,8 +24,17 @@ void run() {
         .facility(shell::make_dialog_facility())
         .facility(shell::make_file_access_slot())
         .facility(shell::make_spawner_slot());
-    builder.setup([](const AppHandle& app) { setup(app); })
-        .invoke_handler([](Invocation inv) { return dispatch_command(std::move(inv)); });
+    // The close hook reaches the application the setup hook was given; weakly,
+    // since the application holds the hook.
+    auto running = std::make_shared<std::weak_ptr<Application>>();
+    builder.setup([running](const AppHandle& app) {
+               *running = app;
+               setup(app);
+           })
+        .invoke_handler([](Invocation inv) { return dispatch_command(std::move(inv)); })
+        .before_main_close([running](std::function<void()> done) {
+            before_main_window_close(running->lock(), std::move(done));
+        });
 
     // On its own thread with an 8 MiB stack; this thread waits for it.
     auto context = shell::build_app_context();

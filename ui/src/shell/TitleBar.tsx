@@ -1,4 +1,4 @@
-import { useEffect, useState, type FormEvent, type MouseEvent, type ReactNode } from "react";
+import { useEffect, useRef, useState, type FormEvent, type MouseEvent, type ReactNode } from "react";
 import { Link, useNavigate } from "react-router";
 import { parseRiotIdQuery, profilePath, validateRiotId } from "./riotId";
 import {
@@ -21,15 +21,33 @@ function Logo() {
   );
 }
 
-// Press on the bar's own background (not on the link, the form or a
-// button): move the window; a second press in a row toggles maximised.
-function onDragRegionPress(event: MouseEvent<HTMLElement>) {
-  if (event.button !== 0) return;
-  const target = event.target as HTMLElement;
-  if (!target.hasAttribute("data-drag-region")) return;
-  event.preventDefault();
-  if (event.detail === 2) internalToggleMaximize();
-  else startDraggingWindow();
+// A press on the bar's own background (not on the link, the form or a
+// button) followed by a move with the button held moves the window; a
+// double press toggles maximised. The move starts only once the pointer
+// moves, so a plain click never hands the pointer to the window manager and
+// the second press of a double click reaches the page.
+function useDragRegion() {
+  const pressed = useRef(false);
+  const onMouseDown = (event: MouseEvent<HTMLElement>) => {
+    pressed.current = false;
+    if (event.button !== 0) return;
+    const target = event.target as HTMLElement;
+    if (!target.hasAttribute("data-drag-region")) return;
+    event.preventDefault();
+    // Every second press of a series: the web view keeps counting when two
+    // double clicks land on the same spot in quick succession.
+    if (event.detail >= 2 && event.detail % 2 === 0) internalToggleMaximize();
+    else pressed.current = true;
+  };
+  const onMouseMove = (event: MouseEvent<HTMLElement>) => {
+    if (!pressed.current) return;
+    pressed.current = false;
+    if ((event.buttons & 1) === 1) startDraggingWindow();
+  };
+  const onMouseUp = () => {
+    pressed.current = false;
+  };
+  return { onMouseDown, onMouseMove, onMouseUp };
 }
 
 function useWindowMaximized(): boolean {
@@ -113,8 +131,9 @@ function WindowButton({ label, onClick, danger, children }: { label: string; onC
 export function TitleBar() {
   const maximized = useWindowMaximized();
   const maximizeLabel = maximized ? "Restaurer" : "Agrandir";
+  const drag = useDragRegion();
   return (
-    <header className="qv-titlebar" data-drag-region onMouseDown={onDragRegionPress}>
+    <header className="qv-titlebar" data-drag-region {...drag}>
       <Link to="/" className="qv-titlebar-brand focus-ring" aria-label="Quorvane — retour à l'accueil">
         <Logo />
         <span className="display qv-brand-word">QUORVANE</span>

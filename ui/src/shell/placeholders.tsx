@@ -4,38 +4,38 @@
 import { useParams } from "react-router";
 import { ComingSoon } from "../kit";
 
-function placeholder(eyebrow: string, title: string) {
+function placeholder(name: string, eyebrow: string, title: string) {
   const Screen = () => {
     const params = useParams();
     const values = Object.values(params).filter((v): v is string => typeof v === "string");
     return (
-      <div data-screen={Screen.displayName}>
+      <div data-screen={name}>
         <ComingSoon
           eyebrow={eyebrow}
           title={values.length > 0 ? values.join(" · ") : title}
-          description={`${title} : cet écran arrive bientôt.`}
+          description="Cet écran arrive bientôt."
           milestone="V1.1"
         />
       </div>
     );
   };
-  Screen.displayName = title;
+  Screen.displayName = name;
   return Screen;
 }
 
-export const HomePage = placeholder("Accueil", "HomePage");
-export const SetupPage = placeholder("Configuration", "SetupPage");
-export const RecordingSettingsPage = placeholder("Réglages", "RecordingSettingsPage");
-export const ChampionCodexPage = placeholder("Champions", "ChampionCodexPage");
-export const ChampionPage = placeholder("Champions", "ChampionPage");
-export const MyProfileRedirect = placeholder("Moi", "MyProfileRedirect");
-export const ReplayLibraryPage = placeholder("Bibliothèque", "ReplayLibraryPage");
-export const StudioLibraryPage = placeholder("Bibliothèque", "StudioLibraryPage");
-export const ClipEditorPage = placeholder("Captures", "ClipEditorPage");
-export const ProfileOverviewPage = placeholder("Profil", "ProfileOverviewPage");
-export const CoplayersPage = placeholder("Profil", "CoplayersPage");
-export const CoplayerMatchesPage = placeholder("Profil", "CoplayerMatchesPage");
-export const ProfileChampionsPage = placeholder("Profil", "ProfileChampionsPage");
-export const ProfileChampionPage = placeholder("Profil", "ProfileChampionPage");
-export const MatchHistoryPage = placeholder("Profil", "MatchHistoryPage");
-export const MatchDetailPage = placeholder("Partie", "MatchDetailPage");
+export const HomePage = placeholder("HomePage", "Accueil", "Accueil");
+export const SetupPage = placeholder("SetupPage", "Configuration", "Configuration");
+export const RecordingSettingsPage = placeholder("RecordingSettingsPage", "Réglages", "Enregistrement");
+export const ChampionCodexPage = placeholder("ChampionCodexPage", "Champions", "Champions");
+export const ChampionPage = placeholder("ChampionPage", "Champions", "Champion");
+export const MyProfileRedirect = placeholder("MyProfileRedirect", "Moi", "Mon profil");
+export const ReplayLibraryPage = placeholder("ReplayLibraryPage", "Bibliothèque", "Replays");
+export const StudioLibraryPage = placeholder("StudioLibraryPage", "Bibliothèque", "Captures");
+export const ClipEditorPage = placeholder("ClipEditorPage", "Captures", "Éditeur de clip");
+export const ProfileOverviewPage = placeholder("ProfileOverviewPage", "Profil", "Profil");
+export const CoplayersPage = placeholder("CoplayersPage", "Profil", "Co-joueurs");
+export const CoplayerMatchesPage = placeholder("CoplayerMatchesPage", "Profil", "Parties en commun");
+export const ProfileChampionsPage = placeholder("ProfileChampionsPage", "Profil", "Champions");
+export const ProfileChampionPage = placeholder("ProfileChampionPage", "Profil", "Champion");
+export const MatchHistoryPage = placeholder("MatchHistoryPage", "Profil", "Historique");
+export const MatchDetailPage = placeholder("MatchDetailPage", "Partie", "Détail de la partie");

@@ -250,19 +250,31 @@ describe("title bar", () => {
     expect(restore.querySelector("[data-icon=restore]")).toBeTruthy();
   });
 
-  it("a press on the bar's background drags, a double press toggles, a press on the link does neither", async () => {
+  it("a press and a move on the bar's background drags, a double press toggles, the link and box do neither", async () => {
     await renderApp();
     const bar = screen.getByRole("banner");
+    const middle = bar.querySelector(".qv-titlebar-middle")!;
+    const dragging = () => shell.calls.map((c) => c.cmd).filter((c) => /dragging|internal/.test(c));
+    // A click without a move is no drag.
     fireEvent.mouseDown(bar, { button: 0, detail: 1 });
-    fireEvent.mouseDown(bar.querySelector(".qv-titlebar-middle")!, { button: 0, detail: 2 });
+    fireEvent.mouseUp(bar, { button: 0 });
+    fireEvent.mouseMove(bar, { buttons: 0 });
+    // A press elsewhere, then a move, is no drag either.
+    for (const other of [screen.getByRole("link", { name: "Quorvane — retour à l'accueil" }), searchBox()]) {
+      fireEvent.mouseDown(other, { button: 0, detail: 1 });
+      fireEvent.mouseMove(bar, { buttons: 1 });
+    }
     fireEvent.mouseDown(bar, { button: 2, detail: 1 });
-    fireEvent.mouseDown(screen.getByRole("link", { name: "Quorvane — retour à l'accueil" }), { button: 0, detail: 1 });
-    fireEvent.mouseDown(searchBox(), { button: 0, detail: 1 });
+    fireEvent.mouseMove(bar, { buttons: 2 });
     await flush();
-    expect(shell.calls.map((c) => c.cmd).filter((c) => /dragging|internal/.test(c))).toEqual([
-      "plugin:window|start_dragging",
-      "plugin:window|internal_toggle_maximize",
-    ]);
+    expect(dragging()).toEqual([]);
+    // Press and move: one drag however far it goes.
+    fireEvent.mouseDown(middle, { button: 0, detail: 1 });
+    fireEvent.mouseMove(middle, { buttons: 1 });
+    fireEvent.mouseMove(middle, { buttons: 1 });
+    fireEvent.mouseDown(middle, { button: 0, detail: 2 });
+    await flush();
+    expect(dragging()).toEqual(["plugin:window|start_dragging", "plugin:window|internal_toggle_maximize"]);
   });
 });
 
