@@ -2,7 +2,7 @@
 
 #include "lib/logging.hpp"
 #include "lib/runtime.hpp"
-#include "presentation/commands/studio.hpp"
+#include "application/use_cases/match_recording.hpp"
 #include "presentation/state/app_state.hpp"
 
 namespace quorvane::lib {
@@ -14,9 +14,9 @@ constexpr std::string_view kModule = "quorvane_lib";
 boost::asio::awaitable<void> stop_then(std::shared_ptr<const presentation::AppState> state,
                                        std::function<void()> done) {
     log::info(kModule, "the main window closes during a recording: stopping it first");
-    auto stopped = co_await presentation::commands::studio_stop_recording(std::nullopt, *state);
+    auto stopped = co_await application::stop_match_recording(std::nullopt, state->recorder, state->clip_store);
     if (!stopped) {
-        log::warn(kModule, "stopping the recording before closing failed: {}", stopped.error().text());
+        log::warn(kModule, "stopping the recording before closing failed: {}", stopped.error().display());
     } else if (*stopped) {
         log::info(kModule, "recording {} saved before closing", (*stopped)->match_id);
     }
@@ -27,7 +27,7 @@ boost::asio::awaitable<void> stop_then(std::shared_ptr<const presentation::AppSt
 
 void before_main_window_close(const AppHandle& app, std::function<void()> done) {
     auto state = app ? app->state() : nullptr;
-    if (!state || !state->recorder || !state->recorder->recording_state().running) {
+    if (!state || !state->recorder || !state->clip_store || !state->recorder->recording_state().running) {
         done();
         return;
     }

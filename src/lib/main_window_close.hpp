@@ -1,7 +1,7 @@
 #pragma once
 // What happens before the main window closes and the program ends: a
-// capture that is running is stopped through the same stop path as the
-// studio's stop command, so its clip is saved rather than cut off.
+// capture that is running is stopped through the stop use case, so its clip
+// is saved rather than cut off, while the window is still up.
 
 #include "lib/app_handle.hpp"
 

@@ -180,6 +180,7 @@ void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScr
     lib::Invocation inv;
     inv.name = name;
     inv.args = std::move(args);
+    inv.app = shared_from_this();
     inv.respond = [pending](bool ok, std::string json) {
         send_reply(pending, (ok ? "{\"ok\":" : "{\"error\":") + json + "}");
     };
@@ -318,6 +319,23 @@ void GtkShellApp::deliver_event(ShellWindow& w, const std::string& event, const 
             }
         },
         nullptr);
+}
+
+void GtkShellApp::send_to_channel(const std::string& window_label, std::int64_t channel,
+                                  const boost::json::value& message) {
+    auto self = shared_from_this();
+    lib::post_ui([self, window_label, channel, text = boost::json::serialize(message)] {
+        ShellWindow* w = self->find_window(window_label);
+        if (!w || !w->view) return;
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_int64(channel));
+        g_variant_builder_add(&builder, "{sv}", "message", g_variant_new_string(text.c_str()));
+        webkit_web_view_call_async_javascript_function(
+            w->view,
+            "if (typeof window.__QUORVANE_CHANNEL__ === 'function') window.__QUORVANE_CHANNEL__(id, message);", -1,
+            g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 // Test automation only (QUORVANE_AUTOMATION=1), and only from the main
