@@ -1,6 +1,7 @@
 // Closing the main window: a running capture is stopped and its clip saved
 // before the window may go; with nothing recording it goes at once.
 
+#include "fixtures/saved_clips.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
 #include "lib/headless_app.hpp"
 #include "lib/main_window_close.hpp"
@@ -47,33 +48,7 @@ private:
     bool stop_fails_;
 };
 
-class SavedClips final : public domain::ClipStorePort {
-public:
-    domain::Result<std::vector<domain::ClipMetadata>> list_clips() override { return saved(); }
-    domain::Result<std::optional<domain::ClipMetadata>> get_clip(const std::string&) override { return std::nullopt; }
-    domain::Result<domain::Unit> save_clip(const domain::ClipMetadata& clip) override {
-        std::lock_guard lock(mutex_);
-        clips_.push_back(clip);
-        return domain::Unit{};
-    }
-    domain::Result<domain::Unit> delete_clip(const std::string&) override { return domain::Unit{}; }
-    domain::Result<domain::Unit> set_favorite(const std::string&, bool) override { return domain::Unit{}; }
-    std::filesystem::path clip_dir(const std::string&) override { return {}; }
-    std::filesystem::path video_path(const std::string&) override { return {}; }
-    domain::Result<std::uint64_t> storage_size() override { return 0; }
-    domain::Result<std::vector<std::string>> purge_storage(std::uint64_t) override {
-        return std::vector<std::string>{};
-    }
-    domain::Result<std::vector<double>> read_bookmarks(const std::string&) override { return std::vector<double>{}; }
-    std::vector<domain::ClipMetadata> saved() {
-        std::lock_guard lock(mutex_);
-        return clips_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<domain::ClipMetadata> clips_;
-};
+using quorvane::testing::SavedClips;
 
 struct CloseCase {
     const char* name;
@@ -102,14 +77,14 @@ TEST_P(MainWindowClose, LetsTheWindowGoOnlyAfterTheCaptureStopped) {
     std::promise<std::pair<int, std::size_t>> closed;
     lib::before_main_window_close(app, [&] {
         // What the stop had done by the time the window may go.
-        closed.set_value({recorder->stops.load(), clips->saved().size()});
+        closed.set_value({recorder->stops.load(), clips->count()});
     });
     auto future = closed.get_future();
     ASSERT_EQ(future.wait_for(10s), std::future_status::ready) << "the window was never let go";
     const auto [stops, saved] = future.get();
     EXPECT_EQ(stops, c.stops);
     EXPECT_EQ(saved, c.clips_saved);
-    if (saved) EXPECT_EQ(clips->saved().front().match_id, "EUW1_7212345678");
+    if (saved) EXPECT_EQ(clips->saved.front().match_id, "EUW1_7212345678");
     std::filesystem::remove_all(dir);
 }
 
