@@ -5,7 +5,7 @@
 #include "lib/runtime.hpp"
 #include "shell/core/accelerator.hpp"
 #include "shell/core/installation.hpp"
-#include "shell/core/opener_scope.hpp"
+#include "shell/core/permissions.hpp"
 
 #include <gdk/gdkx.h>
 #include <keybinder.h>
@@ -341,8 +341,11 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          }
                          webkit_policy_decision_ignore(decision);
                          // A link the player followed opens in the desktop's
-                         // handler when the opener may open it.
-                         if (!own && webkit_navigation_action_is_user_gesture(action) && opener_url_allowed(target)) {
+                         // handler when this window's permission set lets its
+                         // page open that address.
+                         if (!own && webkit_navigation_action_is_user_gesture(action) &&
+                             check_permission(sw->label(), "plugin:opener|open_url",
+                                              boost::json::object{{"url", target}}) == PermissionDecision::Allowed) {
                              if (auto err = sw->app->launch_uri(target); !err.empty()) {
                                  log::warn(kModule, "cannot open {}: {}", target, err);
                              }

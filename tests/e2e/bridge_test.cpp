@@ -3,6 +3,8 @@
 
 #include "e2e_support.hpp"
 
+#include <algorithm>
+
 using namespace e2e;
 
 namespace {
@@ -132,4 +134,72 @@ TEST_F(Bridge, AnEventSentToTheOverlayReachesOnlyTheOverlay) {
     s().invoke("__automation_emit", {{"label", "overlay"}, {"event", "e2e:ping"}, {"payload", 2}});
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(s().eval_in("overlay", "return window.__e2e_events.length;").to_number<int>(), 1);
+}
+
+namespace {
+
+// The desktop's handler for web, mail and ftp addresses, in the test's own
+// home: a script that appends each address it is given to `log`. The program
+// opens addresses through GIO, which finds it through mimeapps.list.
+void install_url_recorder(const TempHome& home, const fs::path& log) {
+    const fs::path script = home.root / "url-recorder.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    fs::create_directories(home.data / "applications");
+    std::ofstream(home.data / "applications" / "e2e-url-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;"
+           "x-scheme-handler/ftp;\n";
+    std::ofstream(home.config / "mimeapps.list")
+        << "[Default Applications]\n"
+        << "x-scheme-handler/http=e2e-url-recorder.desktop\nx-scheme-handler/https=e2e-url-recorder.desktop\n"
+        << "x-scheme-handler/mailto=e2e-url-recorder.desktop\nx-scheme-handler/ftp=e2e-url-recorder.desktop\n";
+}
+
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::vector<std::string> out;
+    std::istringstream in(read_file(file));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(BridgeLinks, AFollowedLinkOpensOnlyWhereThePermissionSetGrantsTheOpener) {
+    E2E_REQUIRE_DISPLAY();
+    TempHome home;
+    const fs::path opened = home.root / "opened.txt";
+    install_url_recorder(home, opened);
+    Session s(home, "bridge-links");
+    s.wait_for_page("overlay");
+
+    struct Case {
+        const char* window;
+        const char* url;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"main", "https://example.invalid/from-main", true},
+        {"main", "mailto:someone@example.invalid", true},
+        {"main", "ftp://example.invalid/outside-the-scope", false},
+        // The overlay may not call the opener, so it may not open links either.
+        {"overlay", "https://example.invalid/from-overlay", false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.url);
+        // A script run by the shell counts as the player's gesture, as a click does.
+        const std::string click = "const a = document.createElement('a'); a.href = " +
+                                  json::serialize(json::value(c.url)) +
+                                  "; document.body.appendChild(a); a.click(); a.remove(); return location.href;";
+        const auto href = s.eval_in(c.window, click);
+        // The page itself never leaves the application.
+        EXPECT_EQ(std::string(href.as_string()).rfind("quorvane://", 0), 0u) << json::serialize(href);
+        if (c.opens) expected.push_back(c.url);
+    }
+    std::sort(expected.begin(), expected.end());
+    for (int i = 0; i < 100 && lines_of(opened).size() < expected.size(); ++i) std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(lines_of(opened), expected);
 }
