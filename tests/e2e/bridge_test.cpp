@@ -136,6 +136,59 @@ TEST_F(Bridge, AnEventSentToTheOverlayReachesOnlyTheOverlay) {
     EXPECT_EQ(s().eval_in("overlay", "return window.__e2e_events.length;").to_number<int>(), 1);
 }
 
+TEST_F(Bridge, TheOverlayShowsItselfAndItsEventsReachTheirTargets) {
+    const std::string recorder =
+        "const prev = window.__QUORVANE_EVENT__;"
+        "window.__e2e_events = [];"
+        "window.__QUORVANE_EVENT__ = (n, p) => { window.__e2e_events.push([n, p]); if (prev) prev(n, p); };"
+        "return JSON.parse(await window.webkit.messageHandlers.quorvane.postMessage("
+        "  {cmd: 'plugin:event|listen', args: {event: 'e2e:from-overlay', handler: 77}}));";
+    for (const char* label : {"main", "overlay"}) {
+        auto listen = s().eval_in(label, recorder);
+        ASSERT_TRUE(is_ok(listen)) << label << " " << json::serialize(listen);
+    }
+
+    ASSERT_FALSE(s().window_info("overlay").at("visible").as_bool());
+    auto shown = s().invoke_in("overlay", "plugin:window|show");
+    ASSERT_TRUE(is_ok(shown)) << json::serialize(shown);
+    EXPECT_TRUE(s().window_info("overlay").at("visible").as_bool());
+
+    struct Case {
+        const char* command;
+        json::object args;
+        bool to_main, to_overlay;
+    };
+    const std::vector<Case> cases = {
+        {"plugin:event|emit_to", {{"target", "main"}, {"event", "e2e:from-overlay"}, {"payload", 1}}, true, false},
+        {"plugin:event|emit_to",
+         {{"target", {{"kind", "WebviewWindow"}, {"label", "overlay"}}}, {"event", "e2e:from-overlay"}, {"payload", 2}},
+         false, true},
+        {"plugin:event|emit", {{"event", "e2e:from-overlay"}, {"payload", 3}}, true, true},
+    };
+    std::vector<std::string> want_main, want_overlay;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(json::serialize(c.args));
+        auto sent = s().invoke_in("overlay", c.command, c.args);
+        ASSERT_TRUE(is_ok(sent)) << json::serialize(sent);
+        const std::string payload = json::serialize(c.args.at("payload"));
+        if (c.to_main) want_main.push_back(payload);
+        if (c.to_overlay) want_overlay.push_back(payload);
+    }
+    auto received = [&](const char* label) {
+        std::vector<std::string> out;
+        auto got = s().eval_in(label, "return window.__e2e_events;");
+        for (const auto& e : got.as_array()) out.emplace_back(e.as_array()[1].as_string());
+        return out;
+    };
+    for (int i = 0; i < 50 && (received("main").size() < want_main.size() ||
+                               received("overlay").size() < want_overlay.size());
+         ++i)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(received("main"), want_main);
+    EXPECT_EQ(received("overlay"), want_overlay);
+}
+
 namespace {
 
 // The desktop's handler for web, mail and ftp addresses, in the test's own
