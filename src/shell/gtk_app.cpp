@@ -6,6 +6,7 @@
 #include "shell/core/accelerator.hpp"
 #include "shell/core/installation.hpp"
 #include "shell/core/permissions.hpp"
+#include "shell/core/secret_token.hpp"
 
 #include <gdk/gdkx.h>
 #include <keybinder.h>
@@ -99,6 +100,11 @@ std::expected<void, std::string> GtkShellApp::run() {
             read_installation_settings(std::filesystem::path(g_get_user_config_dir()) / id / "installation.json");
         for (const auto& warning : installation.warnings) log::warn(kModule, "{}", warning);
         installation_json_ = boost::json::serialize(installation.page_settings);
+    }
+    try {
+        frame_key_ = random_hex_token();
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string("cannot start the page bridge: ") + e.what());
     }
     std::error_code ec;
     std::filesystem::create_directories(data_dir_, ec);
@@ -243,11 +249,28 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     boost::json::object page_info;
     page_info["label"] = config.label;
     page_info["assetBase"] = media_server_ ? media_server_->base_url() : std::string();
+    // Only frames of the application's own origin learn the media server's
+    // address (and its token) and the bridge's frame key. The address
+    // pattern keeps the script out of frames of other addresses; the origin
+    // test keeps it out of frames of the application's addresses whose
+    // origin is not the application's (a sandboxed frame has an opaque one).
+    // The page's calls go through the bridge with the key: a frame without
+    // it gets no answer (see on_script_message).
+    const std::string origin = boost::json::serialize(boost::json::value(app_origin()));
     const std::string script =
-        "window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");";
-    // Only the application's own frames learn the media server's address
-    // (and its token); a frame of any other origin gets nothing.
-    const std::string own_frames = this->config().app_scheme + "://" + this->config().app_host + "/*";
+        "if (self.origin === " + origin + ") {"
+        " window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");"
+        " const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quorvane;"
+        " if (handler) {"
+        "  const post = handler.postMessage.bind(handler);"
+        "  const key = " + boost::json::serialize(boost::json::value(frame_key_)) + ";"
+        "  Object.defineProperty(handler, 'postMessage', {value: (message) => post([key, message])});"
+        // The handler object carries the wrapper: keep it from being
+        // collected (and made again without it).
+        "  Object.defineProperty(window, '__QUORVANE_BRIDGE__', {value: handler});"
+        " }"
+        "}";
+    const std::string own_frames = page_prefix() + "*";
     const char* const allow[] = {own_frames.c_str(), nullptr};
     WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow,
@@ -259,7 +282,8 @@ void GtkShellApp::create_window(const WindowConfig& config) {
         // data hosts) go to the main window's own top-level page and no
         // other: not the overlay, not a frame.
         const std::string settings_script =
-            "Object.defineProperty(window, '__QUORVANE_INSTALLATION__', {value: Object.freeze(" +
+            "if (self.origin === " + origin +
+            ") Object.defineProperty(window, '__QUORVANE_INSTALLATION__', {value: Object.freeze(" +
             installation_json_ + "), enumerable: false});";
         WebKitUserScript* settings = webkit_user_script_new(settings_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
@@ -415,7 +439,8 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     windows_.push_back(std::move(w));
 }
 
-std::string GtkShellApp::page_prefix() const { return config().app_scheme + "://" + config().app_host + "/"; }
+std::string GtkShellApp::app_origin() const { return config().app_scheme + "://" + config().app_host; }
+std::string GtkShellApp::page_prefix() const { return app_origin() + "/"; }
 
 void GtkShellApp::quit() {
     if (gtk_main_level() > 0) gtk_main_quit();

@@ -82,6 +82,8 @@ public:
     // --- for the facilities and the bridge (UI thread) -------------------------
     const AppContext& context() const { return context_; }
     const AppConfig& config() const { return *context_.config; }
+    // "<scheme>://<host>": the origin of the application's pages.
+    std::string app_origin() const;
     // "<scheme>://<host>/": the prefix of every page of the application.
     std::string page_prefix() const;
     ShellWindow* find_window(const std::string& label) const;
@@ -126,6 +128,7 @@ private:
     std::filesystem::path cache_dir_;
     std::filesystem::path asset_scope_root_;
     std::string installation_json_ = "{}";  // holds the write token: never logged
+    std::string frame_key_;  // given to frames of the application's origin only: never logged
     std::unique_ptr<MediaServer> media_server_;
 
     WebKitWebContext* web_context_ = nullptr;

@@ -189,6 +189,55 @@ TEST_F(Bridge, TheOverlayShowsItselfAndItsEventsReachTheirTargets) {
     EXPECT_EQ(received("overlay"), want_overlay);
 }
 
+TEST_F(Bridge, OnlyFramesOfTheApplicationsOriginAreAnswered) {
+    struct Case {
+        const char* name;
+        const char* sandbox;
+        const char* src;
+        bool own_origin;
+    };
+    const std::vector<Case> cases = {
+        {"frame of the application's origin", "allow-scripts allow-same-origin", "quorvane://localhost/index.html",
+         true},
+        {"application page in a sandbox (opaque origin)", "allow-scripts", "quorvane://localhost/index.html", false},
+        {"blank frame in a sandbox", "allow-scripts", "about:blank", false},
+    };
+    const std::string refused = "commands are only accepted from the application's pages";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = s().execute_async(
+            "const [sandbox, src, done] = arguments;"
+            "document.getElementById('e2e-frame')?.remove();"
+            "const f = document.createElement('iframe'); f.id = 'e2e-frame';"
+            "f.setAttribute('sandbox', sandbox); f.onload = () => done(true); f.src = src;"
+            "document.body.appendChild(f);",
+            json::array{json::value(c.sandbox), json::value(c.src)});
+        ASSERT_EQ(loaded, json::value(true));
+        auto frame = s().call(boost::beast::http::verb::post, "/element",
+                              json::object{{"using", "css selector"}, {"value", "#e2e-frame"}});
+        s().call(boost::beast::http::verb::post, "/frame", json::object{{"id", frame}});
+        auto seen = s().execute_async(
+            "const done = arguments[0];"
+            "const info = typeof window.__QUORVANE__ === 'object';"
+            "window.webkit.messageHandlers.quorvane.postMessage({cmd: 'studio_get_settings', args: {}})"
+            "  .then(r => done({origin: self.origin, info, reply: JSON.parse(r)}),"
+            "        e => done({origin: self.origin, info, reply: {threw: String(e)}}));");
+        s().call(boost::beast::http::verb::post, "/frame", json::object{{"id", nullptr}});
+
+        EXPECT_EQ(seen.at("origin").as_string() == "quorvane://localhost", c.own_origin) << json::serialize(seen);
+        // The media server's address and token reach frames of the origin only.
+        EXPECT_EQ(seen.at("info").as_bool(), c.own_origin) << json::serialize(seen);
+        const auto& reply = seen.at("reply");
+        if (c.own_origin) {
+            EXPECT_TRUE(is_ok(reply)) << json::serialize(reply);
+        } else {
+            EXPECT_EQ(error_of(reply), refused);
+        }
+    }
+    // The main page is still answered.
+    EXPECT_TRUE(is_ok(s().invoke("studio_get_settings")));
+}
+
 namespace {
 
 // The desktop's handler for web, mail and ftp addresses, in the test's own
