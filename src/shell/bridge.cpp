@@ -12,6 +12,7 @@
 #include "lib/runtime.hpp"
 #include "shell/core/permissions.hpp"
 #include "shell/core/secret_token.hpp"
+#include "shell/core/ui_owned.hpp"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -24,7 +25,9 @@ namespace {
 
 constexpr std::string_view kModule = "quorvane_shell";
 
-// One pending reply to the page; answered once, on the UI thread.
+// One pending reply to the page; answered once, on the UI thread, and
+// released there (make_ui_owned): the command's task may hold the last share
+// on a worker.
 struct PendingReply {
     WebKitScriptMessageReply* reply = nullptr;
     JSCContext* context = nullptr;
@@ -138,7 +141,7 @@ struct EvalRequest {
 } // namespace
 
 void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScriptMessageReply* reply) {
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    auto pending = make_ui_owned<PendingReply>(reply, jsc_value_get_context(message));
     Responder respond = make_responder(pending);
 
     // Only the application's own pages talk to the native side: the window
