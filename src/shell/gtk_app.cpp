@@ -1,10 +1,10 @@
 #include "shell/gtk_app.hpp"
 
+#include "infrastructure/installation/installation_file.hpp"
 #include "infrastructure/settings/key_value_store.hpp"
 #include "lib/logging.hpp"
 #include "lib/runtime.hpp"
 #include "shell/core/accelerator.hpp"
-#include "shell/core/installation.hpp"
 #include "shell/core/permissions.hpp"
 #include "shell/core/secret_token.hpp"
 
@@ -94,12 +94,13 @@ std::expected<void, std::string> GtkShellApp::run() {
     data_dir_ = std::filesystem::path(g_get_user_data_dir()) / id;
     cache_dir_ = std::filesystem::path(g_get_user_cache_dir()) / id;
     asset_scope_root_ = asset_scope_root(g_get_home_dir());
-    {
-        // Read once; only the main window's page gets it (see create_window).
-        auto installation =
-            read_installation_settings(std::filesystem::path(g_get_user_config_dir()) / id / "installation.json");
+    if (auto file = infrastructure::installation::installation_file_path(id)) {
+        // Read once; only the main window's page gets the interface settings
+        // (see create_window), only the updater the update endpoint.
+        auto installation = infrastructure::installation::read_installation_settings(*file);
         for (const auto& warning : installation.warnings) log::warn(kModule, "{}", warning);
         installation_json_ = boost::json::serialize(installation.page_settings);
+        update_endpoint_ = std::move(installation.update_endpoint);
     }
     try {
         frame_key_ = random_hex_token();

@@ -92,6 +92,9 @@ public:
     void show_without_focus(ShellWindow& w);
     // Ends the event loop (the process then ends in run()'s caller).
     void quit();
+    // The installation file's `updateEndpoint`, read at start (the updater
+    // uses it under test automation only).
+    const std::optional<std::string>& installation_update_endpoint() const { return update_endpoint_; }
     // Launches a URL with the desktop's default handler (never a shell).
     std::string launch_uri(const std::string& uri);
 
@@ -128,6 +131,7 @@ private:
     std::filesystem::path cache_dir_;
     std::filesystem::path asset_scope_root_;
     std::string installation_json_ = "{}";  // holds the write token: never logged
+    std::optional<std::string> update_endpoint_;
     std::string frame_key_;  // given to frames of the application's origin only: never logged
     std::unique_ptr<MediaServer> media_server_;
 
