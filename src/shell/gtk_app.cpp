@@ -28,13 +28,65 @@ std::string env_or_empty(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-// Runs queued functions from the GLib main loop of the UI thread.
-void post_to_main_loop(std::function<void()> fn) {
-    auto* boxed = new std::function<void()>(std::move(fn));
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto& f = *static_cast<std::function<void()>*>(data);
+// Functions posted to the UI thread (command answers, events), run by one
+// GSource of the main loop at default priority. A post only wakes the loop
+// when the queue was empty; one dispatch runs everything queued by then. No
+// source is made or attached per function.
+class UiQueue {
+public:
+    // On the UI thread, once GTK is up.
+    void attach() {
+        static GSourceFuncs funcs = {
+            [](GSource* s, gint* timeout) -> gboolean {
+                *timeout = -1;
+                return owner(s)->pending();
+            },
+            [](GSource* s) -> gboolean { return owner(s)->pending(); },
+            [](GSource* s, GSourceFunc, gpointer) -> gboolean {
+                owner(s)->run_all();
+                return G_SOURCE_CONTINUE;
+            },
+            nullptr, nullptr, nullptr};
+        auto* source = reinterpret_cast<Source*>(g_source_new(&funcs, sizeof(Source)));
+        source->queue = this;
+        g_source_set_priority(&source->base, G_PRIORITY_DEFAULT);
+        g_source_set_name(&source->base, "quorvane ui queue");
+        // A function that runs a nested loop (a modal wait) must not hold up
+        // the ones posted after it.
+        g_source_set_can_recurse(&source->base, TRUE);
+        context_ = g_main_context_ref(g_main_context_default());
+        g_source_attach(&source->base, context_);
+        g_source_unref(&source->base);
+    }
+
+    void post(std::function<void()> fn) {
+        bool was_empty;
+        {
+            std::lock_guard lock(mutex_);
+            was_empty = queued_.empty();
+            queued_.push_back(std::move(fn));
+        }
+        if (was_empty) g_main_context_wakeup(context_);
+    }
+
+private:
+    struct Source {
+        GSource base;
+        UiQueue* queue;
+    };
+    static UiQueue* owner(GSource* s) { return reinterpret_cast<Source*>(s)->queue; }
+
+    bool pending() {
+        std::lock_guard lock(mutex_);
+        return !queued_.empty();
+    }
+    void run_all() {
+        std::vector<std::function<void()>> batch;
+        {
+            std::lock_guard lock(mutex_);
+            batch.swap(queued_);
+        }
+        for (auto& f : batch) {
             try {
                 f();
             } catch (const std::exception& e) {
@@ -42,9 +94,19 @@ void post_to_main_loop(std::function<void()> fn) {
             } catch (...) {
                 log::error(kModule, "UI task failed");
             }
-            return G_SOURCE_REMOVE;
-        },
-        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        }
+        // What the functions held is released here, on the UI thread.
+    }
+
+    std::mutex mutex_;
+    std::vector<std::function<void()>> queued_;
+    GMainContext* context_ = nullptr;
+};
+
+// Lives as long as the process: workers may still post while it ends.
+UiQueue& ui_queue() {
+    static auto* queue = new UiQueue;
+    return *queue;
 }
 
 lib::Monitor monitor_info(GdkMonitor* monitor) {
@@ -88,7 +150,8 @@ std::expected<void, std::string> GtkShellApp::run() {
         return std::unexpected("cannot open display" + (display.empty() ? std::string(" (DISPLAY is not set)")
                                                                          : ": " + display));
     }
-    lib::set_ui_poster(post_to_main_loop, std::this_thread::get_id());
+    ui_queue().attach();
+    lib::set_ui_poster([](std::function<void()> fn) { ui_queue().post(std::move(fn)); }, std::this_thread::get_id());
 
     const auto& id = config().identifier;
     data_dir_ = std::filesystem::path(g_get_user_data_dir()) / id;
