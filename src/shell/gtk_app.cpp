@@ -9,10 +9,12 @@
 #include "shell/core/secret_token.hpp"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <keybinder.h>
 
 #include <boost/json/serialize.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -211,6 +213,14 @@ std::expected<void, std::string> GtkShellApp::run() {
         }
     }
 
+    // SIGTERM and SIGINT end the application as closing the main window
+    // does, so that start-up's exit path (which stops a running capture) runs.
+    for (const int sig : {SIGTERM, SIGINT}) {
+        g_unix_signal_add(sig, +[](gpointer) -> gboolean {
+            if (gtk_main_level() > 0) gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+        }, nullptr);
+    }
     gtk_main();
     return {};
 }
@@ -688,13 +698,9 @@ std::optional<std::filesystem::path> GtkShellApp::resolve_sidecar(const std::str
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     const auto beside = sidecar_path(config(), name, ec ? std::filesystem::path() : exe.parent_path());
     if (!beside) return std::nullopt; // not a declared program
+    // Beside the executable only, never from PATH: the build and the
+    // installation place it there (a link to the distribution's ffmpeg).
     if (!ec && ::access(beside->c_str(), X_OK) == 0) return beside;
-    // On Linux the program usually comes from the distribution.
-    if (char* found = g_find_program_in_path(name.c_str())) {
-        std::filesystem::path p(found);
-        g_free(found);
-        return p;
-    }
     return std::nullopt;
 }
 

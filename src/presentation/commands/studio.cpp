@@ -1,6 +1,6 @@
 #include "presentation/commands/studio.hpp"
 
-#include "application/use_cases/keep_recording.hpp"
+#include "application/use_cases/match_recording.hpp"
 #include "lib/hotkey.hpp"
 #include "lib/runtime.hpp"
 
@@ -20,18 +20,13 @@ std::filesystem::path clip_file(const AppState& state, const std::string& match_
 } // namespace
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state) {
-    // A read of the settings store's memory.
-    auto settings = state.studio_settings->load_settings();
-    if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
-    co_return shown(co_await state.recorder->start(match_id, *settings));
+    co_return shown(co_await application::start_match_recording(std::move(match_id), state.studio_settings,
+                                                                state.encoder_detector, state.recorder));
 }
 
 CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::optional<std::int64_t> game_id,
                                                                          const AppState& state) {
-    application::CapturePorts ports{state.recorder, state.studio_settings, state.clip_store};
-    auto kept = co_await application::stop_and_keep_recording(std::move(ports), game_id);
-    if (!kept) co_return std::unexpected(CommandError::display(kept.error()));
-    co_return std::move(*kept);
+    co_return shown(co_await application::stop_match_recording(game_id, state.recorder, state.clip_store));
 }
 
 CommandResult<std::optional<std::uint64_t>> studio_write_bookmark(const AppState& state) {
