@@ -1,5 +1,7 @@
 import { useEffect, useState } from "react";
+import { BrowserRouter, Route, Routes } from "react-router";
 import { KitPage } from "./features/kit-preview/KitPage";
+import { ROAD_ROUTES } from "./features/routes";
 import { ErrorBoundary } from "./kit";
 import { currentWindowLabel } from "./window";
 
@@ -28,6 +30,21 @@ export function App() {
     return (
       <ErrorBoundary>
         <KitPage params={params} />
+      </ErrorBoundary>
+    );
+  }
+  if (label === "main") {
+    return (
+      <ErrorBoundary>
+        <BrowserRouter>
+          <main className="qv-content">
+            <Routes>
+              {ROAD_ROUTES.map((r) => (
+                <Route key={r.path} path={r.path} element={r.element} />
+              ))}
+            </Routes>
+          </main>
+        </BrowserRouter>
       </ErrorBoundary>
     );
   }
