@@ -65,6 +65,15 @@ file(GLOB QUORVANE_SHELL_CORE_SOURCES CONFIGURE_DEPENDS
 add_library(quorvane_embedded_assets OBJECT ${QUORVANE_EMBEDDED_ASSETS})
 target_include_directories(quorvane_embedded_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
 add_library(quorvane_shell_core_objects OBJECT ${QUORVANE_SHELL_CORE_SOURCES})
+# The update feed and the public key its packages must verify against
+# (Base64 of a minisign public-key file), compiled into the configuration.
+set(QUORVANE_UPDATE_ENDPOINT "https://updates.quorvane.gg/updates/latest.json" CACHE STRING
+  "HTTPS address of the update manifest")
+set(QUORVANE_UPDATE_PUBKEY
+  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEZGNjIyRUQxRTQ2RDA2QzgKUldUSUJtM2swUzVpLzRRcXdxL3M2WmdjVEF6d1ZxMGp6VCttTnF1L3llMUFpR1FSd0lnQzRPY2QK"
+  CACHE STRING "Base64 of the minisign public-key file that update packages are verified against")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/config/app_config.cpp PROPERTIES COMPILE_DEFINITIONS
+  "QUORVANE_UPDATE_ENDPOINT=\"${QUORVANE_UPDATE_ENDPOINT}\";QUORVANE_UPDATE_PUBKEY=\"${QUORVANE_UPDATE_PUBKEY}\"")
 target_include_directories(quorvane_shell_core_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quorvane_shell_core_objects PUBLIC Boost::json Threads::Threads)
 

@@ -36,6 +36,10 @@ if(QUORVANE_BUILD_SHELL)
       QUORVANE_FAKE_PEER="$<TARGET_FILE:fake_peer>")
     # The fakes of the statistics service and the static-data hosts.
     add_dependencies(${target} quorvane fake_peer)
+    # The update check runs against the fake update server.
+    if(test_name STREQUAL "updater_test")
+      target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 240 LABELS e2e)
     # Every running program grabs the bookmark hotkey: the test that presses

@@ -313,6 +313,23 @@ void GtkShellApp::deliver_event(ShellWindow& w, const std::string& event, const 
         nullptr);
 }
 
+void GtkShellApp::send_to_channel(const std::string& window_label, std::int64_t channel,
+                                  const boost::json::value& message) {
+    auto self = shared_from_this();
+    lib::post_ui([self, window_label, channel, text = boost::json::serialize(message)] {
+        ShellWindow* w = self->find_window(window_label);
+        if (!w || !w->view) return;
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_int64(channel));
+        g_variant_builder_add(&builder, "{sv}", "message", g_variant_new_string(text.c_str()));
+        webkit_web_view_call_async_javascript_function(
+            w->view,
+            "if (typeof window.__QUORVANE_CHANNEL__ === 'function') window.__QUORVANE_CHANNEL__(id, message);", -1,
+            g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
 // Test automation only (QUORVANE_AUTOMATION=1), and only from the main
 // window: run a script in another window's page (WebDriver drives the main
 // window alone), and read a window's native properties.

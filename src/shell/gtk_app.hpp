@@ -96,6 +96,10 @@ public:
     // Bridge entry points (UI thread).
     void on_script_message(ShellWindow& w, JSCValue* message, WebKitScriptMessageReply* reply);
     void deliver_event(ShellWindow& w, const std::string& event, const std::string& payload_json);
+    // A message on a channel that a page handed to a command (the updater's
+    // download progress): to `window_label`'s page only, in sending order,
+    // from any thread.
+    void send_to_channel(const std::string& window_label, std::int64_t channel, const boost::json::value& message);
 
 private:
     struct ShortcutBinding;
