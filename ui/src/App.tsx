@@ -23,6 +23,13 @@ function useHashRoute() {
   return route;
 }
 
+// The shell opens the main window on its page file; the screens know it as "/".
+function pageFileAsRoot(): void {
+  if (window.location.pathname === "/index.html") {
+    window.history.replaceState(window.history.state, "", "/" + window.location.search + window.location.hash);
+  }
+}
+
 export function App() {
   const label = currentWindowLabel();
   const [path, params] = useHashRoute();
@@ -34,6 +41,7 @@ export function App() {
     );
   }
   if (label === "main") {
+    pageFileAsRoot();
     return (
       <ErrorBoundary>
         <BrowserRouter>
