@@ -180,6 +180,7 @@ void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScr
     lib::Invocation inv;
     inv.name = name;
     inv.args = std::move(args);
+    inv.app = shared_from_this();
     inv.respond = [pending](bool ok, std::string json) {
         send_reply(pending, (ok ? "{\"ok\":" : "{\"error\":") + json + "}");
     };

@@ -8,10 +8,12 @@
 #include "shell/core/opener_scope.hpp"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <keybinder.h>
 
 #include <boost/json/serialize.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -141,6 +143,14 @@ std::expected<void, std::string> GtkShellApp::run() {
         }
     }
 
+    // SIGTERM and SIGINT end the application as closing the main window
+    // does, so that start-up's exit path (which stops a running capture) runs.
+    for (const int sig : {SIGTERM, SIGINT}) {
+        g_unix_signal_add(sig, +[](gpointer) -> gboolean {
+            if (gtk_main_level() > 0) gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+        }, nullptr);
+    }
     gtk_main();
     return {};
 }
@@ -276,6 +286,18 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          return TRUE;
                      }),
                      raw);
+    if (automation_enabled()) {
+        // A bare echo beside the bridge: the reference the round-trip
+        // benchmark measures the commands against, in the same window.
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "quorvane_echo", nullptr);
+        g_signal_connect(content, "script-message-with-reply-received::quorvane_echo",
+                         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                        gpointer) -> gboolean {
+                             webkit_script_message_reply_return_value(reply, value);
+                             return TRUE;
+                         }),
+                         nullptr);
+    }
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, TRUE);
@@ -285,9 +307,17 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
 
     const bool controlled = automation_enabled() && config.label == "main";
-    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                           content, "settings", settings, "is-controlled-by-automation",
-                                           controlled ? TRUE : FALSE, nullptr));
+    // Every window after the first is a related view of the main one: one web
+    // process serves them all (a hidden overlay with a process of its own
+    // would cost its memory and compete with the main page's first paint).
+    // Each view keeps its own content manager, so its own bridge, label and
+    // permission set.
+    ShellWindow* main = find_window("main");
+    if (!main && !windows_.empty()) main = windows_.front().get();
+    WebKitWebView* related = main ? main->view : nullptr;
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "related-view", related,
+                                           "user-content-manager", content, "settings", settings,
+                                           "is-controlled-by-automation", controlled ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
 
@@ -576,13 +606,9 @@ std::optional<std::filesystem::path> GtkShellApp::resolve_sidecar(const std::str
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     const auto beside = sidecar_path(config(), name, ec ? std::filesystem::path() : exe.parent_path());
     if (!beside) return std::nullopt; // not a declared program
+    // Beside the executable only, never from PATH: the build and the
+    // installation place it there (a link to the distribution's ffmpeg).
     if (!ec && ::access(beside->c_str(), X_OK) == 0) return beside;
-    // On Linux the program usually comes from the distribution.
-    if (char* found = g_find_program_in_path(name.c_str())) {
-        std::filesystem::path p(found);
-        g_free(found);
-        return p;
-    }
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -331,6 +332,12 @@ public:
             ::pclose(p);
         }
         return out;
+    }
+
+    // The program's process id (0 when it is not running).
+    pid_t program_pid() const {
+        const auto pids = program_pids();
+        return pids.empty() ? 0 : pids.front();
     }
 
     // Waits until the program's log holds `needle` (true) or `limit` passes.

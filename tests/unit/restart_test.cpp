@@ -63,12 +63,6 @@ public:
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::optional<std::uint64_t>{}; }
 };
 
-class FixedSettings final : public domain::StudioSettingsPort {
-public:
-    domain::Result<domain::StudioSettings> load_settings() override { return domain::StudioSettings{}; }
-    domain::Result<domain::Unit> save_settings(const domain::StudioSettings&) override { return domain::Unit{}; }
-};
-
 class SavedClips final : public domain::ClipStorePort {
 public:
     std::mutex mutex;
@@ -125,7 +119,7 @@ TEST(Relaunch, TheProgramRunsAgainWithTheSameArguments) {
 TEST(Restart, WaitsForTheRunningCaptureToBeStoppedAndKept) {
     auto recorder = std::make_shared<SlowRecorder>();
     auto clips = std::make_shared<SavedClips>();
-    application::CapturePorts ports{recorder, std::make_shared<FixedSettings>(), clips};
+    application::CapturePorts ports{recorder, clips};
     bool running_at_relaunch = true;
     std::size_t clips_at_relaunch = 0;
     auto relaunch = [&]() -> std::expected<void, std::string> {
@@ -156,7 +150,7 @@ TEST(Restart, WaitsForTheRunningCaptureToBeStoppedAndKept) {
     // A capture that cannot be stopped keeps the program running.
     auto stuck = std::make_shared<SlowRecorder>();
     stuck->fail_stop = true;
-    application::CapturePorts stuck_ports{stuck, std::make_shared<FixedSettings>(), clips};
+    application::CapturePorts stuck_ports{stuck, clips};
     auto refused = lib::run_sync(application::restart_keeping_capture(stuck_ports, counted));
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("restart refused: the running capture could not be stopped"), std::string::npos);

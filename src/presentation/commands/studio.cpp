@@ -1,6 +1,6 @@
 #include "presentation/commands/studio.hpp"
 
-#include "application/use_cases/keep_recording.hpp"
+#include "application/use_cases/match_recording.hpp"
 #include "lib/hotkey.hpp"
 #include "lib/runtime.hpp"
 
@@ -20,18 +20,13 @@ std::filesystem::path clip_file(const AppState& state, const std::string& match_
 } // namespace
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state) {
-    auto settings_port = state.studio_settings;
-    auto settings = co_await lib::blocking([&] { return settings_port->load_settings(); });
-    if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
-    co_return shown(co_await state.recorder->start(match_id, *settings));
+    co_return shown(co_await application::start_match_recording(std::move(match_id), state.studio_settings,
+                                                                state.encoder_detector, state.recorder));
 }
 
 CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::optional<std::int64_t> game_id,
                                                                          const AppState& state) {
-    application::CapturePorts ports{state.recorder, state.studio_settings, state.clip_store};
-    auto kept = co_await application::stop_and_keep_recording(std::move(ports), game_id);
-    if (!kept) co_return std::unexpected(CommandError::display(kept.error()));
-    co_return std::move(*kept);
+    co_return shown(co_await application::stop_match_recording(game_id, state.recorder, state.clip_store));
 }
 
 CommandResult<std::optional<std::uint64_t>> studio_write_bookmark(const AppState& state) {
@@ -104,9 +99,10 @@ CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, cons
     co_return Nothing{};
 }
 
+// The settings are read from the store's memory (setup loaded the file), so
+// this answers on the runtime without a hop to the blocking pool.
 CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state) {
-    auto port = state.studio_settings;
-    co_return shown(co_await lib::blocking([&] { return port->load_settings(); }));
+    co_return shown(state.studio_settings->load_settings());
 }
 
 CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState&) {
