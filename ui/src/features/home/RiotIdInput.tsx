@@ -8,6 +8,9 @@ export interface RiotIdInputProps {
   disabled?: boolean;
 }
 
+// Names, not words: no spell check, completion or capitals of the browser's.
+const PLAIN_TEXT = { spellCheck: false, autoComplete: "off", autoCorrect: "off", autoCapitalize: "off" } as const;
+
 const border = (value: string, error: string | null) =>
   value === "" ? "var(--line)" : error ? "var(--magenta)" : "var(--cyan)";
 
@@ -33,10 +36,7 @@ export function RiotIdInput({ name, tag, onChange, disabled }: RiotIdInputProps)
           placeholder="Nom"
           aria-label="Nom d'invocateur"
           maxLength={22}
-          spellCheck={false}
-          autoComplete="off"
-          autoCorrect="off"
-          autoCapitalize="off"
+          {...PLAIN_TEXT}
           disabled={disabled}
           value={name}
           style={{ borderColor: border(name, nameError) }}
@@ -51,10 +51,7 @@ export function RiotIdInput({ name, tag, onChange, disabled }: RiotIdInputProps)
           placeholder="TAG"
           aria-label="Tag Riot"
           maxLength={5}
-          spellCheck={false}
-          autoComplete="off"
-          autoCorrect="off"
-          autoCapitalize="off"
+          {...PLAIN_TEXT}
           disabled={disabled}
           value={tag}
           style={{ borderColor: border(tag, tagError) }}
