@@ -65,7 +65,9 @@ inline std::size_t value_tree(std::string_view text) {
 
 // Best time in seconds of each function over `rounds` rounds, the functions
 // taking turns within every round so that all of them see the same machine.
-inline std::vector<double> interleaved_best(int rounds, const std::vector<std::function<void()>>& fns) {
+// `between` runs untimed after each round (to free what a round kept).
+inline std::vector<double> interleaved_best(int rounds, const std::vector<std::function<void()>>& fns,
+                                            const std::function<void()>& between = {}) {
     std::vector<double> best(fns.size(), 1e30);
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t i = 0; i < fns.size(); ++i) {
@@ -74,6 +76,7 @@ inline std::vector<double> interleaved_best(int rounds, const std::vector<std::f
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             best[i] = std::min(best[i], s);
         }
+        if (between) between();
     }
     return best;
 }

@@ -44,11 +44,14 @@ FLAGS=(-std=c++2b -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
 # header of the layer or the records changed.
 objects=()
 pids=()
-for src in fuzz/stats_model_fuzz.cpp src/json/json.cpp stats_model/*.cpp "$BOOST_JSON_SRC"; do
+for src in fuzz/stats_model_fuzz.cpp src/json/*.cpp stats_model/*.cpp "$BOOST_JSON_SRC"; do
   obj="$FUZZ_DIR/obj/$(basename "$src" .cpp).o"
   objects+=("$obj")
-  if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ src/json/json.hpp -nt "$obj" ] || [ stats_model/records.hpp -nt "$obj" ] ||
-     [ stats_model/stats_model.hpp -nt "$obj" ] || [ "$0" -nt "$obj" ]; then
+  stale=0
+  for dep in "$src" src/json/*.hpp stats_model/records.hpp stats_model/stats_model.hpp "$0"; do
+    [ "$dep" -nt "$obj" ] && stale=1
+  done
+  if [ ! -e "$obj" ] || [ "$stale" = 1 ]; then
     "$CXX_FUZZ" "${FLAGS[@]}" -c "$src" -o "$obj" & pids+=($!)
   fi
 done
