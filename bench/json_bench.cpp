@@ -22,14 +22,21 @@ struct Point {
 
 } // namespace
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<Point> {
+struct Record<Point> {
     using T = Point;
     static constexpr std::string_view name = "Point";
     static constexpr auto fields = std::make_tuple(
-        required("id", &T::id), required("name", &T::name), required("x", &T::x), required("flag", &T::flag),
+        required("id", &T::id),
+        required("name", &T::name),
+        required("x", &T::x),
+        required("flag", &T::flag),
         optional("extra", &T::extra));
 };
+
+} // namespace quorvane::json
 
 int main() {
     namespace j = quorvane::json;
