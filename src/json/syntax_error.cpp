@@ -27,10 +27,7 @@ std::optional<SyntaxError> find_syntax_error(std::string_view b) {
         v = 0;
         for (std::size_t k = 0; k < 4; ++k) {
             if (p + k >= n) return SyntaxError{"EOF while parsing a string", n};
-            char c = b[p + k];
-            unsigned d = c >= '0' && c <= '9' ? unsigned(c - '0')
-                       : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
-                       : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10) : 16u;
+            const unsigned d = hex_digit(b[p + k]);
             if (d == 16) return at("invalid escape", p + k);
             v = v * 16 + d;
         }
@@ -75,25 +72,11 @@ std::optional<SyntaxError> find_syntax_error(std::string_view b) {
                 ++i;
                 continue;
             }
-            // UTF-8: the lead byte fixes the length and the range of the second byte.
-            std::size_t len;
-            unsigned char lo = 0x80, hi = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF) len = 2;
-            else if (c >= 0xE0 && c <= 0xEF) {
-                len = 3;
-                if (c == 0xE0) lo = 0xA0;
-                if (c == 0xED) hi = 0x9F;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                len = 4;
-                if (c == 0xF0) lo = 0x90;
-                if (c == 0xF4) hi = 0x8F;
-            } else {
-                return at("invalid unicode code point", i);
-            }
-            for (std::size_t k = 1; k < len; ++k) {
-                if (i + k >= n) return SyntaxError{"EOF while parsing a string", n};
-                unsigned char t = static_cast<unsigned char>(b[i + k]);
-                if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) return at("invalid unicode code point", i + k);
+            std::size_t bad = 0;
+            const std::size_t len = utf8_sequence(b.data() + i, n - i, bad);
+            if (len == 0) {
+                if (i + bad >= n) return SyntaxError{"EOF while parsing a string", n};
+                return at("invalid unicode code point", i + bad);
             }
             i += len;
         }

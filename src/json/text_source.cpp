@@ -276,10 +276,7 @@ bool TextSource::escape() {
         if (end_ - q < 4) return false;
         v = 0;
         for (int k = 0; k < 4; ++k) {
-            const char c = q[k];
-            unsigned d = c >= '0' && c <= '9' ? unsigned(c - '0')
-                       : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
-                       : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10) : 16u;
+            const unsigned d = hex_digit(q[k]);
             if (d == 16) return false;
             v = v * 16 + d;
         }
@@ -314,32 +311,12 @@ bool TextSource::escape() {
     return true;
 }
 
-// *p_ is the lead byte of a multi-byte sequence: the lead byte fixes the
-// length and the range of the second byte (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
+// *p_ is the lead byte of a multi-byte sequence.
 bool TextSource::utf8() {
-    const unsigned char c = static_cast<unsigned char>(*p_);
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return false;
-    }
-    if (static_cast<std::size_t>(end_ - p_) < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        const unsigned char t = static_cast<unsigned char>(p_[k]);
-        if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) return false;
-    }
+    std::size_t bad;
+    const std::size_t len = utf8_sequence(p_, static_cast<std::size_t>(end_ - p_), bad);
     p_ += len;
-    return true;
+    return len != 0;
 }
 
 // Integers without fraction or exponent within 64 bits are Int64 (or Uint64
