@@ -73,7 +73,7 @@ int main() {
     std::printf("tokenizer    %8.2f ms %8.1f MB/s (boost::json::basic_parser, handler that does nothing)\n", t[1] * 1e3, mb / t[1]);
     std::printf("value tree   %8.2f ms %8.1f MB/s (boost::json::parse, monotonic resource)\n", t[2] * 1e3, mb / t[2]);
     std::printf("write        %8.2f ms %8.1f MB/s\n", t[3] * 1e3, mb / t[3]);
-    std::printf("typed read / tokenizer: %.2f (target <= 2)   typed read / value tree: %.2f\n", t[0] / t[1], t[0] / t[2]);
+    std::printf("typed read / tokenizer: %.2f   typed read / value tree: %.2f\n", t[0] / t[1], t[0] / t[2]);
     std::printf("round trip byte for byte: %s\n", round_trip ? "yes" : "NO");
     return sink == 0 || !round_trip ? 1 : 0;
 }
