@@ -31,8 +31,15 @@ if(QUORVANE_BUILD_SHELL)
     target_compile_definitions(${target} PRIVATE
       QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
       QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
-      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output")
-    add_dependencies(${target} quorvane)
+      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output"
+      QUORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QUORVANE_FAKE_PEER="$<TARGET_FILE:fake_peer>")
+    # The fakes of the statistics service and the static-data hosts.
+    add_dependencies(${target} quorvane fake_peer)
+    # The update server and the League client stand-ins run inside the test.
+    if(test_name MATCHES "^(updater|replays)_test$")
+      target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 240 LABELS e2e)
     # Every running program grabs the bookmark hotkey: the test that presses
@@ -46,6 +53,20 @@ else()
   add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/headless/no_shell.cpp)
   target_link_libraries(quorvane PRIVATE quorvane_lib)
 endif()
+
+# The replay benchmark drives the real window like the end-to-end tests.
+cmake_language(DEFER CALL _quorvane_replays_bench_needs_window)
+function(_quorvane_replays_bench_needs_window)
+  if(QUORVANE_BUILD_SHELL AND TARGET replays_bench AND TARGET quorvane)
+    target_include_directories(replays_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
+    target_link_libraries(replays_bench PRIVATE GTest::gtest)
+    target_compile_definitions(replays_bench PRIVATE
+      QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
+      QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
+      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output")
+    add_dependencies(replays_bench quorvane)
+  endif()
+endfunction()
 
 # The start-up test runs the built program.
 cmake_language(DEFER CALL _quorvane_startup_test_needs_program)

@@ -19,13 +19,11 @@ struct Invocation {
     // is the error as JSON text (one JSON string).
     // May be called from any thread.
     std::function<void(bool ok, std::string json)> respond;
-    // The running application; when null, the one given to set_dispatch_app.
+    // The running application the command runs against (the shell hands
+    // itself over with every invocation). Without one, the command answers
+    // that the application state is not ready.
     AppHandle app;
 };
-
-// The application that invocations without their own handle run against
-// (setup records it).
-void set_dispatch_app(AppHandle app);
 
 // True when `name` is one of the program's commands.
 bool is_command(const std::string& name);

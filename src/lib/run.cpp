@@ -1,9 +1,12 @@
 #include "lib/run.hpp"
 
+#include "application/use_cases/match_recording.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/fatal.hpp"
 #include "lib/logging.hpp"
+#include "lib/runtime.hpp"
 #include "lib/setup.hpp"
+#include "presentation/state/app_state.hpp"
 #include "shell/shell.hpp"
 
 #include <memory>
@@ -11,28 +14,52 @@
 
 namespace quorvane::lib {
 
+namespace {
+
+constexpr std::string_view kModule = "quorvane_lib::lib::run";
+
+// A capture still running when the application ends normally (main window
+// closed, SIGTERM, SIGINT) is stopped like any other, so that ffmpeg
+// finalises the video and its clip.json is written: the clip stays in the
+// library. It waits for ffmpeg as long as a stop does.
+void stop_capture_at_exit(const std::shared_ptr<const presentation::AppState>& state) {
+    if (!state || !state->recorder || !state->clip_store) return;
+    auto stopped = run_sync(application::stop_match_recording(std::nullopt, state->recorder, state->clip_store));
+    if (!stopped) {
+        log::warn(kModule, "recording stopped at exit without its clip: {}", stopped.error().display());
+    } else if (*stopped) {
+        log::info(kModule, "recording {} stopped at exit", (*stopped)->match_id);
+    }
+}
+
+} // namespace
+
 void run() {
     log::init();
 
     shell::Builder builder;
     builder.facility(shell::make_opener_facility())
         .facility(shell::make_store_facility())
-        .facility(shell::make_updater_slot())
+        .facility(shell::make_updater_facility())
         .facility(shell::make_process_facility())
         .facility(shell::make_global_shortcut_facility())
         .facility(shell::make_dialog_facility())
         .facility(shell::make_file_access_slot())
         .facility(shell::make_spawner_slot());
-    builder.setup([](const AppHandle& app) { setup(app); })
+    std::shared_ptr<const presentation::AppState> state;
+    builder.setup([&state](const AppHandle& app) {
+        setup(app);
+        state = app->state();
+    })
         .invoke_handler([](Invocation inv) { return dispatch_command(std::move(inv)); });
 
     // On its own thread with an 8 MiB stack; this thread waits for it.
     auto context = shell::build_app_context();
     if (!context) fatal(context.error().message);
 
-    if (auto result = builder.run(std::move(*context)); !result) {
-        fatal("error while running the application: " + result.error());
-    }
+    auto result = builder.run(std::move(*context));
+    stop_capture_at_exit(state);
+    if (!result) fatal("error while running the application: " + result.error());
 }
 
 } // namespace quorvane::lib

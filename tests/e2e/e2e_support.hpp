@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -319,6 +320,24 @@ public:
             std::this_thread::sleep_for(100ms);
         }
         return false;
+    }
+
+    // The running program's processes (started by the driver, in its group).
+    std::vector<int> program_pids() const {
+        std::vector<int> out;
+        const std::string cmd = "pgrep -g " + std::to_string(driver_->pid()) + " -x quorvane";
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            int pid = 0;
+            while (std::fscanf(p, "%d", &pid) == 1) out.push_back(pid);
+            ::pclose(p);
+        }
+        return out;
+    }
+
+    // The program's process id (0 when it is not running).
+    pid_t program_pid() const {
+        const auto pids = program_pids();
+        return pids.empty() ? 0 : pids.front();
     }
 
     // Waits until the program's log holds `needle` (true) or `limit` passes.

@@ -23,30 +23,7 @@ bool is_dot_or_dotdot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void assign(int fd) {
-        reset();
-        fd_ = fd;
-    }
-    int release() {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using Fd = UniqueFd;
 
 class Dir {
 public:
@@ -89,12 +66,67 @@ Dir open_dir(int at, const char* name, bool follow, std::error_code& ec) {
     return Dir(d);
 }
 
+// Empties the open folder `dir`, never following a link, then closes it.
+std::error_code empty_folder(Dir dir) {
+    const int dfd = ::dirfd(dir.get());
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(dir.get());
+        if (!e) {
+            if (errno != 0) return last_error();
+            return {};
+        }
+        if (is_dot_or_dotdot(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+        if (S_ISDIR(st.st_mode)) {
+            std::error_code ec;
+            Dir child = open_dir(dfd, e->d_name, false, ec);
+            if (!child.get()) return ec;
+            if (auto err = empty_folder(std::move(child))) return err;
+            if (::unlinkat(dfd, e->d_name, AT_REMOVEDIR) != 0) return last_error();
+        } else if (::unlinkat(dfd, e->d_name, 0) != 0) {
+            return last_error();
+        }
+    }
+}
+
 } // namespace
 
+void UniqueFd::assign(int fd) {
+    reset();
+    fd_ = fd;
+}
+
+void UniqueFd::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool is_not_found(const std::error_code& ec) {
+    return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+std::expected<UniqueFd, std::error_code> open_plain_subfolder(const fs::path& root, const std::string& name) {
+    Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (at.get() < 0) return std::unexpected(last_error());
+    Fd folder(::openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0) {
+        // O_NOFOLLOW refuses a link with ELOOP: it is not a clip folder.
+        if (errno == ELOOP) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+        return std::unexpected(last_error());
+    }
+    return folder;
+}
+
 std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
+    return read_whole_file_at(AT_FDCWD, path.string());
+}
+
+std::expected<std::string, std::error_code> read_whole_file_at(int folder, const std::string& name) {
     // O_NONBLOCK: a FIFO in a file's place must not hang the caller; regular
     // files ignore it.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return std::unexpected(last_error());
     std::string out;
     struct stat st {};
@@ -114,22 +146,28 @@ std::expected<std::string, std::error_code> read_whole_file(const fs::path& path
 }
 
 std::error_code write_file_atomically(const fs::path& target, std::string_view bytes) {
-    static std::atomic<unsigned long> counter{0};
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string base = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return last_error();
+    return write_file_atomically_at(dir.get(), target.filename().string(), bytes);
+}
 
-    fs::path temp;
+std::error_code write_file_atomically_at(int folder, const std::string& name, std::string_view bytes) {
+    static std::atomic<unsigned long> counter{0};
+    const std::string base = "." + name + ".tmp-" + std::to_string(::getpid()) + "-";
+
+    std::string temp;
     Fd fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder / (base + std::to_string(counter.fetch_add(1)));
-        fd.assign(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        temp = base + std::to_string(counter.fetch_add(1));
+        fd.assign(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() >= 0 || errno != EEXIST) break;
     }
     if (fd.get() < 0) return last_error();
 
     auto fail = [&](std::error_code ec) {
         fd.reset();
-        ::unlink(temp.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
         return ec;
     };
     const char* p = bytes.data();
@@ -145,12 +183,27 @@ std::error_code write_file_atomically(const fs::path& target, std::string_view b
     }
     if (::fsync(fd.get()) != 0) return fail(last_error());
     if (::close(fd.release()) != 0) return fail(last_error());
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) return fail(last_error());
 
     // Make the rename itself durable; a failure here loses nothing already
     // written, so it is not reported.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    ::fsync(folder);
+    return {};
+}
+
+std::error_code remove_plain_subfolder(const fs::path& root, const std::string& name) {
+    Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (at.get() < 0) return is_not_found(last_error()) ? std::error_code() : last_error();
+    struct stat st {};
+    if (::fstatat(at.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return is_not_found(last_error()) ? std::error_code() : last_error();
+    if (S_ISLNK(st.st_mode)) return ::unlinkat(at.get(), name.c_str(), 0) == 0 ? std::error_code() : last_error();
+    if (!S_ISDIR(st.st_mode)) return {};
+    std::error_code ec;
+    Dir dir = open_dir(at.get(), name.c_str(), false, ec);
+    if (!dir.get()) return is_not_found(ec) ? std::error_code() : ec;
+    if (auto err = empty_folder(std::move(dir))) return err;
+    if (::unlinkat(at.get(), name.c_str(), AT_REMOVEDIR) != 0 && !is_not_found(last_error())) return last_error();
     return {};
 }
 

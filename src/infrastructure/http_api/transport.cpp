@@ -1,8 +1,13 @@
 #include "infrastructure/http_api/transport.hpp"
 
 #include "infrastructure/http_api/ca_roots.hpp"
+#include "infrastructure/http_common/growing_body.hpp"
+#include "infrastructure/http_common/status.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -13,11 +18,12 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/url/parse.hpp>
@@ -29,6 +35,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace quorvane::infrastructure::http_api {
@@ -43,6 +51,14 @@ using Clock = std::chrono::steady_clock;
 
 struct Transport::Tls {
     ssl::context context{ssl::context::tls_client};
+    // The built-in roots (about 140 certificates, tens of milliseconds) are
+    // parsed by the first TLS request, on the I/O thread, not at start-up.
+    // `roots_failure` is empty once they are in the context's store, else it
+    // says why they are not.
+    std::once_flag roots_once;
+    std::string roots_failure;
+
+    const std::string& load_roots();
 };
 
 namespace {
@@ -66,6 +82,20 @@ std::size_t add_pem(X509_STORE* store, std::string_view pem) {
     // The end of the text leaves a "no start line" error behind.
     ERR_clear_error();
     return added;
+}
+
+// Every request's sockets, timers and resolver run on this one thread: a
+// transfer's steps never hop between the runtime's workers. The caller
+// resumes on its own executor, so decoding an answer stays off it.
+net::io_context& io_thread() {
+    static net::io_context* context = [] {
+        auto* c = new net::io_context(1);
+        // Never stopped: requests may still be in flight while the process exits.
+        new net::executor_work_guard<net::io_context::executor_type>(c->get_executor());
+        std::thread([c] { c->run(); }).detach();
+        return c;
+    }();
+    return *context;
 }
 
 struct Target {
@@ -178,9 +208,10 @@ net::awaitable<std::expected<std::vector<tcp::endpoint>, std::string>> endpoints
     co_return out;
 }
 
+// Sends the GET request of `t`.
 template <class Stream>
-net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beast::tcp_stream& tcp, const Target& t,
-                                                            Clock::time_point deadline) {
+net::awaitable<std::expected<void, std::string>> send_request(Stream& stream, beast::tcp_stream& tcp, const Target& t,
+                                                              Clock::time_point deadline) {
     // Host is the only header: no user agent, no cookies, no credentials.
     http::request<http::empty_body> req{http::verb::get, t.request_target, 11};
     req.set(http::field::host, t.host_header);
@@ -188,79 +219,108 @@ net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beas
     tcp.expires_at(deadline);
     if (auto [ec, n] = co_await http::async_write(stream, req, kAwait); ec)
         co_return std::unexpected(describe("sending the request to " + t.where, ec, deadline));
+    co_return std::expected<void, std::string>{};
+}
+
+// A body that ends with the connection, closed without a TLS close_notify:
+// the end of the connection ends the body.
+template <class Parser>
+void accept_truncated_end(beast::error_code& ec, Parser& parser) {
+    if (ec == ssl::error::stream_truncated && parser.need_eof()) {
+        beast::error_code eof_ec;
+        parser.put_eof(eof_ec);
+        ec = eof_ec;
+    }
+}
+
+template <class Stream>
+net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beast::tcp_stream& tcp, const Target& t,
+                                                            Clock::time_point deadline) {
+    if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
 
     // Beast reads into the spare capacity of this buffer: without room of its
     // own it would read a large body half a kilobyte at a time.
     beast::flat_buffer buffer;
     buffer.reserve(kReadBuffer);
-    http::response_parser<http::string_body> parser;
-    parser.header_limit(kHeaderLimit);
-    parser.body_limit(boost::none);
-
-    tcp.expires_at(deadline);
-    if (auto [ec, n] = co_await http::async_read_header(stream, buffer, parser, kAwait); ec)
-        co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+    // Interim answers (100 Continue, 103 Early Hints) may come before the
+    // final one; each head gets a parser of its own.
+    std::optional<http::response_parser<http_common::GrowingStringBody>> parser;
+    for (;;) {
+        parser.emplace();
+        parser->header_limit(kHeaderLimit);
+        parser->body_limit(boost::none);
+        tcp.expires_at(deadline);
+        if (auto [ec, n] = co_await http::async_read_header(stream, buffer, *parser, kAwait); ec)
+            co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+        if (!http_common::is_interim(parser->get().result_int())) break;
+    }
 
     Answer answer;
-    answer.status = parser.get().result_int();
-    if (!parser.is_done()) {
+    answer.status = parser->get().result_int();
+    if (!parser->is_done()) {
         tcp.expires_at(deadline);
-        auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAwait);
-        if (ec == ssl::error::stream_truncated && parser.need_eof()) {
-            // A body that ends with the connection, closed without a TLS
-            // close_notify: the end of the connection ends the body.
-            beast::error_code eof_ec;
-            parser.put_eof(eof_ec);
-            ec = eof_ec;
-        }
+        auto [ec, n] = co_await http::async_read(stream, buffer, *parser, kAwait);
+        accept_truncated_end(ec, *parser);
         if (ec) {
             answer.body = std::unexpected(describe("reading the answer body from " + t.where, ec, deadline));
             co_return answer;
         }
     }
-    answer.body = std::move(parser.get().body());
+    answer.body = std::move(parser->get().body());
     co_return answer;
 }
 
-} // namespace
+template <class Stream>
+net::awaitable<std::expected<StreamHead, std::string>> stream_exchange(Stream& stream, beast::tcp_stream& tcp,
+                                                                       const Target& t, Clock::time_point deadline,
+                                                                       BodySink& sink) {
+    if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
 
-Transport::Transport(std::unique_ptr<Tls> tls, std::chrono::milliseconds deadline)
-    : tls_(std::move(tls)), deadline_(deadline) {}
+    beast::flat_buffer buffer;
+    buffer.reserve(kReadBuffer);
+    // Interim answers may come first, as in exchange(): each head gets a
+    // parser of its own.
+    std::optional<http::response_parser<http::buffer_body>> parser;
 
-Transport::~Transport() = default;
-
-std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(TransportOptions options) {
-    try {
-        auto tls = std::make_unique<Tls>();
-        SSL_CTX* ctx = tls->context.native_handle();
-        tls->context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                                 ssl::context::no_compression);
-        if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1)
-            return std::unexpected(std::string("TLS 1.2 cannot be required"));
-        tls->context.set_verify_mode(ssl::verify_peer);
-
-        // Only the built-in roots (and the extra one): the system's store is
-        // never loaded.
-        X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-        std::size_t added = 0;
-        for (std::string_view pem : builtin_root_certificates()) added += add_pem(store, pem);
-        if (added == 0) return std::unexpected(std::string("no built-in root certificate could be loaded"));
-        if (options.extra_root_pem && add_pem(store, *options.extra_root_pem) == 0)
-            return std::unexpected(std::string("the extra root certificate could not be read"));
-
-        return std::shared_ptr<const Transport>(new Transport(std::move(tls), options.deadline));
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string("TLS context: ") + e.what());
+    for (;;) {
+        parser.emplace();
+        parser->header_limit(kHeaderLimit);
+        parser->body_limit(boost::none);
+        tcp.expires_at(deadline);
+        if (auto [ec, n] = co_await http::async_read_header(stream, buffer, *parser, kAwait); ec)
+            co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+        if (!http_common::is_interim(parser->get().result_int())) break;
     }
+
+    StreamHead head;
+    head.status = parser->get().result_int();
+    if (auto length = parser->content_length()) head.content_length = *length;
+    if (auto it = parser->get().find(http::field::location); it != parser->get().end())
+        head.location = std::string(it->value());
+    if (!sink.head(head)) co_return head;
+
+    std::vector<char> piece(kReadBuffer);
+    while (!parser->is_done()) {
+        parser->get().body().data = piece.data();
+        parser->get().body().size = piece.size();
+        tcp.expires_at(deadline);
+        auto [ec, n] = co_await http::async_read(stream, buffer, *parser, kAwait);
+        if (ec == http::error::need_buffer) ec = {};
+        accept_truncated_end(ec, *parser);
+        if (ec) co_return std::unexpected(describe("reading the answer body from " + t.where, ec, deadline));
+        const std::size_t got = piece.size() - parser->get().body().size;
+        if (got == 0) continue;
+        if (auto taken = sink.chunk(std::string_view(piece.data(), got)); !taken)
+            co_return std::unexpected(std::move(taken.error()));
+    }
+    co_return head;
 }
 
-net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string url) const {
-    const Clock::time_point deadline = Clock::now() + deadline_;
-
-    auto target = read_url(url);
-    if (!target) co_return std::unexpected(std::move(target.error()));
-    const Target& t = *target;
-
+// Connects to `t` (TLS with the certificate and name checks, or plain) and
+// runs `step(stream, tcp_layer)` on the connection.
+template <class R, class Step>
+net::awaitable<std::expected<R, std::string>> over_connection(ssl::context& context, const Target& t,
+                                                              Clock::time_point deadline, Step step) {
     auto endpoints = co_await endpoints_of(t, deadline);
     if (!endpoints) co_return std::unexpected(std::move(endpoints.error()));
 
@@ -270,10 +330,10 @@ net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string ur
         stream.expires_at(deadline);
         if (auto [ec, ep] = co_await stream.async_connect(*endpoints, kAwait); ec)
             co_return std::unexpected(describe("connecting to " + t.where, ec, deadline));
-        co_return co_await exchange(stream, stream, t, deadline);
+        co_return co_await step(stream, stream);
     }
 
-    beast::ssl_stream<beast::tcp_stream> stream(ex, tls_->context);
+    beast::ssl_stream<beast::tcp_stream> stream(ex, context);
     SSL* ssl_handle = stream.native_handle();
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl_handle);
     X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
@@ -298,7 +358,78 @@ net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string ur
     if (auto [ec] = co_await stream.async_handshake(ssl::stream_base::client, kAwait); ec)
         co_return std::unexpected(describe_handshake(ssl_handle, t.where, ec, deadline));
 
-    co_return co_await exchange(stream, tcp_layer, t, deadline);
+    co_return co_await step(stream, tcp_layer);
+}
+
+} // namespace
+
+const std::string& Transport::Tls::load_roots() {
+    std::call_once(roots_once, [this] {
+        std::size_t added = 0;
+        X509_STORE* store = SSL_CTX_get_cert_store(context.native_handle());
+        for (std::string_view pem : builtin_root_certificates()) added += add_pem(store, pem);
+        if (added == 0) roots_failure = "no built-in root certificate could be loaded";
+    });
+    return roots_failure;
+}
+
+Transport::Transport(std::unique_ptr<Tls> tls, std::chrono::milliseconds deadline)
+    : tls_(std::move(tls)), deadline_(deadline) {}
+
+Transport::~Transport() = default;
+
+std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(TransportOptions options) {
+    try {
+        auto tls = std::make_unique<Tls>();
+        SSL_CTX* ctx = tls->context.native_handle();
+        tls->context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                                 ssl::context::no_compression);
+        if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1)
+            return std::unexpected(std::string("TLS 1.2 cannot be required"));
+        tls->context.set_verify_mode(ssl::verify_peer);
+
+        // Only the built-in roots (and the extra one): the system's store is
+        // never loaded.
+        X509_STORE* store = SSL_CTX_get_cert_store(ctx);
+        if (options.extra_root_pem && add_pem(store, *options.extra_root_pem) == 0)
+            return std::unexpected(std::string("the extra root certificate could not be read"));
+        if (builtin_root_certificates().empty())
+            return std::unexpected(std::string("no built-in root certificate could be loaded"));
+
+        return std::shared_ptr<const Transport>(new Transport(std::move(tls), options.deadline));
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string("TLS context: ") + e.what());
+    }
+}
+
+net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string url) const {
+    co_return co_await net::co_spawn(io_thread(), fetch(std::move(url)), net::use_awaitable);
+}
+
+net::awaitable<std::expected<Answer, std::string>> Transport::fetch(std::string url) const {
+    const Clock::time_point deadline = Clock::now() + deadline_;
+    auto target = read_url(url);
+    if (!target) co_return std::unexpected(std::move(target.error()));
+    const Target& t = *target;
+    auto step = [&t, deadline](auto& stream, beast::tcp_stream& tcp) { return exchange(stream, tcp, t, deadline); };
+    if (t.tls) {
+        if (const std::string& failed = tls_->load_roots(); !failed.empty()) co_return std::unexpected(failed);
+    }
+    co_return co_await over_connection<Answer>(tls_->context, t, deadline, step);
+}
+
+net::awaitable<std::expected<StreamHead, std::string>> Transport::get_streamed(std::string url, BodySink& sink) const {
+    const Clock::time_point deadline = Clock::now() + deadline_;
+    auto target = read_url(url);
+    if (!target) co_return std::unexpected(std::move(target.error()));
+    const Target& t = *target;
+    auto step = [&t, deadline, &sink](auto& stream, beast::tcp_stream& tcp) {
+        return stream_exchange(stream, tcp, t, deadline, sink);
+    };
+    if (t.tls) {
+        if (const std::string& failed = tls_->load_roots(); !failed.empty()) co_return std::unexpected(failed);
+    }
+    co_return co_await over_connection<StreamHead>(tls_->context, t, deadline, step);
 }
 
 } // namespace quorvane::infrastructure::http_api

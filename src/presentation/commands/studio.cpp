@@ -1,5 +1,6 @@
 #include "presentation/commands/studio.hpp"
 
+#include "application/use_cases/match_recording.hpp"
 #include "lib/hotkey.hpp"
 #include "lib/runtime.hpp"
 
@@ -19,36 +20,13 @@ std::filesystem::path clip_file(const AppState& state, const std::string& match_
 } // namespace
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state) {
-    auto settings_port = state.studio_settings;
-    auto settings = co_await lib::blocking([&] { return settings_port->load_settings(); });
-    if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
-    co_return shown(co_await state.recorder->start(match_id, *settings));
+    co_return shown(co_await application::start_match_recording(std::move(match_id), state.studio_settings,
+                                                                state.encoder_detector, state.recorder));
 }
 
 CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::optional<std::int64_t> game_id,
                                                                          const AppState& state) {
-    auto stopped = co_await state.recorder->stop();
-    if (!stopped) co_return std::unexpected(CommandError::display(stopped.error()));
-    if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
-    auto settings_port = state.studio_settings;
-    auto settings = co_await lib::blocking([&] { return settings_port->load_settings(); });
-    if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
-    const auto& s = **stopped;
-    domain::ClipMetadata clip;
-    clip.match_id = s.match_id;
-    clip.game_id = game_id;
-    clip.started_at = s.started_at;
-    clip.ended_at = s.ended_at;
-    clip.duration_s = s.duration_s;
-    clip.size_bytes = s.size_bytes;
-    clip.encoder = s.encoder;
-    clip.resolution = settings->resolution;
-    clip.fps = settings->fps;
-    clip.source = domain::ClipSource::Recorded;
-    auto store = state.clip_store;
-    auto saved = co_await lib::blocking([&] { return store->save_clip(clip); });
-    if (!saved) co_return std::unexpected(CommandError::display(saved.error()));
-    co_return std::optional<domain::ClipMetadata>(std::move(clip));
+    co_return shown(co_await application::stop_match_recording(game_id, state.recorder, state.clip_store));
 }
 
 CommandResult<std::optional<std::uint64_t>> studio_write_bookmark(const AppState& state) {
@@ -95,7 +73,7 @@ CommandResult<std::vector<domain::ClipMetadata>> studio_list_clips(const AppStat
 
 CommandResult<std::vector<MonitorEntry>> studio_list_monitors(const AppState&, const AppHandle& app) {
     auto monitors = app->available_monitors("main");
-    if (!monitors) co_return std::unexpected(CommandError::internal("monitors: no main window"));
+    if (!monitors) co_return std::unexpected(CommandError::internal("no main window"));
     auto primary = app->primary_monitor("main");
     std::vector<MonitorEntry> out;
     for (std::size_t i = 0; i < monitors->size(); ++i) {
@@ -121,9 +99,10 @@ CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, cons
     co_return Nothing{};
 }
 
+// The settings are read from the store's memory (setup loaded the file), so
+// this answers on the runtime without a hop to the blocking pool.
 CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state) {
-    auto port = state.studio_settings;
-    co_return shown(co_await lib::blocking([&] { return port->load_settings(); }));
+    co_return shown(state.studio_settings->load_settings());
 }
 
 CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState&) {
