@@ -310,7 +310,7 @@ struct KeyTable {
     std::uint64_t seed = 0;
 
     constexpr std::size_t slot_of(const KeyWords& w, std::size_t n) const {
-        const std::uint64_t mix = w.head * 0x9E3779B97F4A7C15ull + w.tail * 0xC2B2AE3D27D4EB4Full + n;
+        const std::uint64_t mix = w.head + ((w.tail << 7) | (w.tail >> 57)) * 0xC2B2AE3D27D4EB4Full + n;
         return static_cast<std::size_t>((mix * seed) >> (64 - kBits));
     }
 

@@ -107,6 +107,7 @@ private:
         while (p_ < end_ && !kStringStop[static_cast<unsigned char>(*p_)]) ++p_;
     }
     bool string(std::string_view& out);
+    [[gnu::noinline]] bool escaped_string(const char* start, std::string_view& out);
     bool escape();
     bool utf8();
     bool number(Event& e);
@@ -212,7 +213,7 @@ after:
 }
 
 // *p_ is the opening quote; leaves p_ after the closing one.
-bool TextSource::string(std::string_view& out) {
+inline bool TextSource::string(std::string_view& out) {
     const char* start = ++p_;
     while (true) {
         skip_plain();
@@ -223,10 +224,14 @@ bool TextSource::string(std::string_view& out) {
             last_ = p_++;
             return true;
         }
-        if (c == '\\') break;
+        if (c == '\\') return escaped_string(start, out);
         if (c < 0x20 || !utf8()) return false;
     }
-    // With escapes: built in the scratch buffer.
+}
+
+// The rest of a string from its first escape on (p_), built in the scratch
+// buffer: kept apart so that the plain case stays small enough to inline.
+bool TextSource::escaped_string(const char* start, std::string_view& out) {
     scratch_.assign(start, p_);
     while (true) {
         const char* run = p_;
