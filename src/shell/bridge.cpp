@@ -375,6 +375,10 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
             info["skipTaskbar"] = static_cast<bool>(gtk_window_get_skip_taskbar_hint(win));
             info["focusOnMap"] = static_cast<bool>(gtk_window_get_focus_on_map(win));
             info["maximized"] = static_cast<bool>(gtk_window_is_maximized(win));
+            int x = 0, y = 0;
+            gtk_window_get_position(win, &x, &y);
+            info["x"] = x;
+            info["y"] = y;
             info["keepAbove"] = target->config.always_on_top;
             info["rgbaVisual"] = gtk_widget_get_visual(GTK_WIDGET(win)) ==
                                  gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(win)));
