@@ -30,7 +30,7 @@ export type UnlistenFn = () => void;
 declare global {
   interface Window {
     webkit?: { messageHandlers?: { quorvane?: NativeMessageHandler } };
-    __QUORVANE__?: { label?: string };
+    __QUORVANE__?: { label?: string; version?: string };
     __QUORVANE_EVENT__?: (name: string, payload: unknown) => void;
     __QUORVANE_CHANNEL__?: (id: number, message: unknown) => void;
   }
@@ -120,8 +120,9 @@ export function installEventReceiver(): void {
 
 installEventReceiver();
 
+// The receiver is installed once, when this module loads; listening again
+// leaves whatever the page holds there (a wrapper that passes events on).
 export async function listen<T>(event: string, handler: EventHandler<T>): Promise<UnlistenFn> {
-  installEventReceiver();
   const id = nextListenerId++;
   await invoke<unknown>("plugin:event|listen", { event, handler: id });
   let handlers = listeners.get(event);
