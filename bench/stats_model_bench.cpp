@@ -3,7 +3,7 @@
 //
 //   stats_model_bench [repetitions-scale]
 
-#include "stats_model/sample_generator.hpp"
+#include "support/sample_generator.hpp"
 #include "stats_model/stats_model.hpp"
 
 #include <boost/json/monotonic_resource.hpp>

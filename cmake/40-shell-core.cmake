@@ -48,7 +48,7 @@ add_custom_command(
 
 # The generator shares the MIME table with the shell.
 add_executable(quorvane_embed_assets tools/embed_assets.cpp src/shell/core/mime.cpp)
-target_include_directories(quorvane_embed_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+quorvane_layer_root(quorvane_embed_assets shell ${CMAKE_SOURCE_DIR}/src/shell PRIVATE)
 
 add_custom_command(
   OUTPUT ${QUORVANE_EMBEDDED_ASSETS}
@@ -59,19 +59,19 @@ add_custom_command(
 
 file(GLOB QUORVANE_SHELL_CORE_SOURCES CONFIGURE_DEPENDS
   src/shell/core/*.cpp ${CMAKE_SOURCE_DIR}/config/*.cpp)
-# The generated table and the core's own sources do not need quorvane_lib to be
-# built first; keeping them in object libraries of their own lets the interface
+# The generated table and the core's own sources stand on nothing of the
+# program; keeping them in object libraries of their own lets the interface
 # build run in parallel with the rest.
 add_library(quorvane_embedded_assets OBJECT ${QUORVANE_EMBEDDED_ASSETS})
-target_include_directories(quorvane_embedded_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+quorvane_layer_root(quorvane_embedded_assets shell ${CMAKE_SOURCE_DIR}/src/shell PRIVATE)
 add_library(quorvane_shell_core_objects OBJECT ${QUORVANE_SHELL_CORE_SOURCES})
-target_include_directories(quorvane_shell_core_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
+quorvane_layer_root(quorvane_shell_core_objects shell ${CMAKE_SOURCE_DIR}/src/shell)
 target_link_libraries(quorvane_shell_core_objects PUBLIC Boost::json Threads::Threads)
 
 add_library(quorvane_shell_core STATIC
   $<TARGET_OBJECTS:quorvane_shell_core_objects> $<TARGET_OBJECTS:quorvane_embedded_assets>)
-target_include_directories(quorvane_shell_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quorvane_shell_core PUBLIC quorvane_lib Boost::json Threads::Threads)
+quorvane_layer_root(quorvane_shell_core shell ${CMAKE_SOURCE_DIR}/src/shell)
+target_link_libraries(quorvane_shell_core PUBLIC Boost::json Threads::Threads)
 
 # The interface's own unit tests.
 enable_testing()

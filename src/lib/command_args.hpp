@@ -3,7 +3,7 @@
 
 #include "domain/error.hpp"
 #include "json/json.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 #include "presentation/state/app_state.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -33,7 +33,7 @@ struct CommandTraits<R (*)(A...)> {
     using all = std::tuple<A...>;
     static constexpr std::size_t arity = sizeof...(A);
     static constexpr bool takes_app =
-        arity >= 2 && std::is_same_v<std::decay_t<std::tuple_element_t<arity - 1, all>>, lib::AppHandle>;
+        arity >= 2 && std::is_same_v<std::decay_t<std::tuple_element_t<arity - 1, all>>, platform::AppHandle>;
     static constexpr std::size_t json_arity = arity - (takes_app ? 2 : 1);
     using json_args = typename TupleHead<all, json_arity>::type;
 };

@@ -1,8 +1,8 @@
 #include "lib/dispatch.hpp"
 
 #include "lib/command_args.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "presentation/commands/lcu.hpp"
 #include "presentation/commands/replays.hpp"
 #include "presentation/commands/stats.hpp"
@@ -238,8 +238,6 @@ const Entry* find(const std::string& name) {
 
 } // namespace
 
-std::string command_not_found_text(const std::string& name) { return "Command " + name + " not found"; }
-
 void set_dispatch_app(AppHandle app) {
     std::lock_guard lock(g_app_mutex);
     g_app = std::move(app);
@@ -256,7 +254,7 @@ bool dispatch_command(Invocation inv) {
         std::lock_guard lock(g_app_mutex);
         app = g_app;
     }
-    auto state = app ? app->state() : nullptr;
+    auto state = app ? app->state<AppState>() : nullptr;
     if (!state) {
         // setup has not stored the state yet; the shell calls setup before any
         // page can invoke a command, so this only happens in tests.
@@ -265,7 +263,7 @@ bool dispatch_command(Invocation inv) {
     }
     auto call = std::make_shared<Call>(Call{std::move(inv), std::move(state), std::move(app)});
     Runner run = entry->run;
-    spawn([](std::shared_ptr<Call> c, Runner r) -> boost::asio::awaitable<void> { co_await r(*c); }(call, run), kModule);
+    base::spawn([](std::shared_ptr<Call> c, Runner r) -> boost::asio::awaitable<void> { co_await r(*c); }(call, run), kModule);
     return true;
 }
 

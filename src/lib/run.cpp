@@ -1,8 +1,8 @@
 #include "lib/run.hpp"
 
 #include "lib/dispatch.hpp"
-#include "lib/fatal.hpp"
-#include "lib/logging.hpp"
+#include "base/fatal.hpp"
+#include "base/logging.hpp"
 #include "lib/setup.hpp"
 #include "shell/shell.hpp"
 
@@ -28,10 +28,10 @@ void run() {
 
     // On its own thread with an 8 MiB stack; this thread waits for it.
     auto context = shell::build_app_context();
-    if (!context) fatal(context.error().message);
+    if (!context) base::fatal(context.error().message);
 
     if (auto result = builder.run(std::move(*context)); !result) {
-        fatal("error while running the application: " + result.error());
+        base::fatal("error while running the application: " + result.error());
     }
 }
 

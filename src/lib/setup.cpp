@@ -9,9 +9,9 @@
 #include "infrastructure/live_client/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/fatal.hpp"
+#include "base/fatal.hpp"
 #include "lib/hotkey.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 #include "presentation/state/app_state.hpp"
 
 namespace quorvane::lib {
@@ -21,13 +21,13 @@ constexpr std::string_view kModule = "quorvane_lib::lib::setup";
 constexpr const char* kDefaultAccelerator = "CmdOrCtrl+Shift+B";
 } // namespace
 
-void setup(const AppHandle& app) {
+void setup(const platform::AppHandle& app) {
     namespace empty = infrastructure::empty;
     using infrastructure::SettingsStoreAdapter;
 
     // 1-2. The statistics client and the recorder.
     auto stats_client = infrastructure::http_api::HttpApiClient::create();
-    if (!stats_client) fatal("HTTP client failed to build: " + stats_client.error());
+    if (!stats_client) base::fatal("HTTP client failed to build: " + stats_client.error());
     std::shared_ptr<domain::StatsApiPort> stats_api = std::move(*stats_client);
     auto recorder = empty::recorder();
 
@@ -57,8 +57,8 @@ void setup(const AppHandle& app) {
     set_dispatch_app(app);
 
     // 6. The recording watcher with its seven ports.
-    auto stored = app->state();
-    spawn(application::run_match_recording_watcher(application::WatcherPorts{
+    auto stored = app->state<presentation::AppState>();
+    base::spawn(application::run_match_recording_watcher(application::WatcherPorts{
               stored->lcu, stored->studio_settings, stored->encoder_detector, stored->recorder, stored->clip_store,
               stored->live_client, stored->overlay}),
           "quorvane_lib::application::use_cases::run_match_recording_watcher");
@@ -67,7 +67,7 @@ void setup(const AppHandle& app) {
     register_bookmark_hotkey(app, accelerator);
 
     // 8. The League client event listener.
-    spawn(infrastructure::lcu::run_replay_events(app), "quorvane_lib::infrastructure::lcu::replay_events");
+    base::spawn(infrastructure::lcu::run_replay_events(app), "quorvane_lib::infrastructure::lcu::replay_events");
     (void)kModule;
 }
 

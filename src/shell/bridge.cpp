@@ -7,8 +7,8 @@
 
 #include "shell/gtk_app.hpp"
 
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "shell/core/permissions.hpp"
 
 #include <boost/json/parse.hpp>
@@ -47,10 +47,10 @@ struct PendingReply {
 void send_reply(const std::shared_ptr<PendingReply>& pending, std::string text) {
     if (pending->answered.exchange(true)) return;
     auto deliver = [pending, text = std::move(text)] { pending->send_now(text); };
-    if (lib::on_ui_thread()) {
+    if (base::on_ui_thread()) {
         deliver();
     } else {
-        lib::post_ui(std::move(deliver));
+        base::post_ui(std::move(deliver));
     }
 }
 
@@ -177,14 +177,14 @@ void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScr
     }
 
     // One of the program's commands.
-    lib::Invocation inv;
+    platform::Invocation inv;
     inv.name = name;
     inv.args = std::move(args);
     inv.respond = [pending](bool ok, std::string json) {
         send_reply(pending, (ok ? "{\"ok\":" : "{\"error\":") + json + "}");
     };
     if (!invoke_ || !invoke_(std::move(inv))) {
-        respond(std::unexpected(lib::command_not_found_text(name)));
+        respond(std::unexpected(platform::command_not_found_text(name)));
     }
 }
 
@@ -320,7 +320,7 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
                                             const Responder& respond) {
     if (name != "__automation_eval" && name != "__automation_window_info" && name != "__automation_emit") return false;
     if (w.label() != "main") {
-        respond(std::unexpected(lib::command_not_found_text(name)));
+        respond(std::unexpected(platform::command_not_found_text(name)));
         return true;
     }
     auto label_ptr = string_field(args, "label");

@@ -2,7 +2,7 @@
 
 #include "shell/facility.hpp"
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 #include "shell/core/opener_scope.hpp"
 #include "shell/gtk_app.hpp"
 
@@ -56,8 +56,8 @@ public:
             c.respond(std::unexpected("Not allowed to open url " + *url));
             return true;
         }
-        if (auto err = c.app.launch_uri(*url); !err.empty()) {
-            c.respond(std::unexpected("failed to open " + *url + ": " + err));
+        if (auto opened = c.app.launch_uri(*url); !opened) {
+            c.respond(std::unexpected("failed to open " + *url + ": " + opened.error()));
         } else {
             c.respond(boost::json::value(nullptr));
         }

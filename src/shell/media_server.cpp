@@ -1,6 +1,7 @@
 #include "shell/media_server.hpp"
 
-#include "lib/logging.hpp"
+#include "base/files.hpp"
+#include "base/logging.hpp"
 #include "shell/core/asset_scope.hpp"
 #include "shell/core/mime.hpp"
 #include "shell/core/range.hpp"
@@ -44,16 +45,6 @@ std::string random_token() {
     }
     return out;
 }
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 template <class Stream>
 void write_status(Stream& stream, unsigned version, bool keep_alive, http::status status,
@@ -114,9 +105,9 @@ struct MediaServer::State {
                 write_status(stream, v, keep, http::status::forbidden);
                 return true;
             }
-            Fd fd(::open(file->c_str(), O_RDONLY | O_CLOEXEC));
+            base::Fd fd(::open(file->c_str(), O_RDONLY | O_CLOEXEC));
             struct stat st {};
-            if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
                 write_status(stream, v, keep, http::status::not_found);
                 return true;
             }
@@ -153,7 +144,7 @@ struct MediaServer::State {
             std::uint64_t offset = first, left = length;
             while (left > 0) {
                 const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-                const ssize_t n = ::pread(fd.fd, chunk.data(), want, static_cast<off_t>(offset));
+                const ssize_t n = ::pread(fd.get(), chunk.data(), want, static_cast<off_t>(offset));
                 if (n <= 0) return false; // the file shrank: the length can no longer be kept
                 offset += static_cast<std::uint64_t>(n);
                 left -= static_cast<std::uint64_t>(n);

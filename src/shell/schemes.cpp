@@ -3,7 +3,7 @@
 
 #include "shell/gtk_app.hpp"
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 #include "shell/asset_url.hpp"
 #include "shell/core/asset_scope.hpp"
 #include "shell/core/assets.hpp"

@@ -5,7 +5,7 @@
 #include "infrastructure/empty/empty_adapters.hpp"
 #include "infrastructure/http_api/client.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/headless_app.hpp"
+#include "support/headless_app.hpp"
 #include "presentation/state/app_state.hpp"
 #include "stats_model/stats_model.hpp"
 
@@ -129,7 +129,7 @@ protected:
                ("quorvane-stats-commands-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
-        app_ = std::make_shared<lib::HeadlessApp>(dir_);
+        app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_);
         use_port(stats_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -152,7 +152,7 @@ protected:
     Answer call(const std::string& name, std::string_view args_json = "{}") {
         auto promise = std::make_shared<std::promise<Answer>>();
         auto answered = std::make_shared<std::atomic<bool>>(false);
-        lib::Invocation inv;
+        platform::Invocation inv;
         inv.name = name;
         inv.args = boost::json::parse(args_json);
         inv.app = app_;
@@ -172,7 +172,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::shared_ptr<lib::HeadlessApp> app_;
+    std::shared_ptr<quorvane::testing::HeadlessApp> app_;
     std::shared_ptr<RecordingStats> stats_ = std::make_shared<RecordingStats>();
 };
 

@@ -3,7 +3,8 @@
 #include "domain/clip_id.hpp"
 #include "infrastructure/clip_store/files.hpp"
 #include "json/json.hpp"
-#include "lib/logging.hpp"
+#include "base/files.hpp"
+#include "base/logging.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +47,7 @@ Result<std::vector<ListedClip>> list_root(const fs::path& root) {
         fs::path folder = root / name;
         fs::path file = folder / kClipFileName;
         if (!fs::exists(file, ec) || ec) continue;
-        auto bytes = read_whole_file(file);
+        auto bytes = base::read_whole_file(file);
         if (!bytes) {
             log::warn_t(kModule, kTarget, "skip {}: {}", quoted_path(file), bytes.error().message());
             continue;
@@ -63,7 +64,7 @@ Result<std::vector<ListedClip>> list_root(const fs::path& root) {
 
 // The clip.json of a clip folder; none when it (or the folder) does not exist.
 Result<std::optional<ClipMetadata>> read_clip_file(const fs::path& folder) {
-    auto bytes = read_whole_file(folder / kClipFileName);
+    auto bytes = base::read_whole_file(folder / kClipFileName);
     if (!bytes) {
         if (is_not_found(bytes.error())) return std::optional<ClipMetadata>{};
         return domain::infra("read clip.json: " + bytes.error().message());
@@ -79,8 +80,8 @@ Result<Unit> write_clip_file(const fs::path& folder, const ClipMetadata& clip) {
     if (ec) return domain::infra("create clip dir: " + ec.message());
     // The writer cannot fail for this record, so there is no serialisation error.
     const std::string text = json::to_pretty_text(clip);
-    if (auto werr = write_file_atomically(folder / kClipFileName, text))
-        return domain::infra("write clip.json: " + werr.message());
+    if (auto written = base::write_file_atomically(folder / kClipFileName, text); !written)
+        return domain::infra("write clip.json: " + written.error().message());
     return Unit{};
 }
 
@@ -101,7 +102,7 @@ std::optional<fs::path> default_clip_root() {
 }
 
 std::expected<domain::BookmarksFile, std::string> read_bookmarks_file(const fs::path& path) {
-    auto bytes = read_whole_file(path);
+    auto bytes = base::read_whole_file(path);
     if (!bytes) {
         if (is_not_found(bytes.error())) return domain::BookmarksFile{};
         return std::unexpected(bytes.error().message());
@@ -121,7 +122,8 @@ std::expected<void, std::string> append_bookmark(const fs::path& path, std::uint
         fs::create_directories(path.parent_path(), ec);
         if (ec) return std::unexpected(ec.message());
     }
-    if (auto ec = write_file_atomically(path, text)) return std::unexpected(ec.message());
+    if (auto written = base::write_file_atomically(path, text); !written)
+        return std::unexpected(written.error().message());
     return {};
 }
 

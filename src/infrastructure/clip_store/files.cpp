@@ -1,8 +1,8 @@
 #include "infrastructure/clip_store/files.hpp"
 
+#include "base/files.hpp"
 #include "domain/error.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,39 +14,14 @@
 namespace quorvane::infrastructure::clip_store {
 
 namespace fs = std::filesystem;
+using base::Fd;
+using base::last_error;
 
 namespace {
-
-std::error_code last_error() { return {errno, std::system_category()}; }
 
 bool is_dot_or_dotdot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void assign(int fd) {
-        reset();
-        fd_ = fd;
-    }
-    int release() {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 class Dir {
 public:
@@ -90,69 +65,6 @@ Dir open_dir(int at, const char* name, bool follow, std::error_code& ec) {
 }
 
 } // namespace
-
-std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
-    // O_NONBLOCK: a FIFO in a file's place must not hang the caller; regular
-    // files ignore it.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return std::unexpected(last_error());
-    std::string out;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(last_error());
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-}
-
-std::error_code write_file_atomically(const fs::path& target, std::string_view bytes) {
-    static std::atomic<unsigned long> counter{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string base = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
-
-    fs::path temp;
-    Fd fd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder / (base + std::to_string(counter.fetch_add(1)));
-        fd.assign(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd.get() >= 0 || errno != EEXIST) break;
-    }
-    if (fd.get() < 0) return last_error();
-
-    auto fail = [&](std::error_code ec) {
-        fd.reset();
-        ::unlink(temp.c_str());
-        return ec;
-    };
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(last_error());
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) return fail(last_error());
-    if (::close(fd.release()) != 0) return fail(last_error());
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
-
-    // Make the rename itself durable; a failure here loses nothing already
-    // written, so it is not reported.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
-    return {};
-}
 
 std::expected<std::vector<std::string>, std::error_code> list_plain_subfolders(const fs::path& folder) {
     std::error_code ec;

@@ -1,7 +1,7 @@
 #pragma once
-// File-system helpers of the clip library: whole-file reads, atomic
-// replacement, the folder listing and the size walk. None of them follows a
-// link below the folder it is given.
+// File-system helpers of the clip library: the folder listing and the size
+// walk (whole-file reads and atomic replacement are base/files.hpp). Neither
+// follows a link below the folder it is given.
 
 #include <cstdint>
 #include <expected>
@@ -12,15 +12,6 @@
 #include <vector>
 
 namespace quorvane::infrastructure::clip_store {
-
-// The whole content of a file.
-std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
-
-// Replaces the whole content of `target` so that a reader sees either the old
-// bytes or the new ones, never a torn file: the bytes go to a temporary file
-// in the same folder, which is flushed to disk and then renamed over
-// `target`. The temporary file is removed when any step fails.
-std::error_code write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 // The names of the entries of `folder` that are directories of their own, in
 // the order in which the listing returns them: symbolic links (to folders or

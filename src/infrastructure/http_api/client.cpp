@@ -1,6 +1,6 @@
 #include "infrastructure/http_api/client.hpp"
 
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
 #include "infrastructure/http_api/endpoints.hpp"
 #include "infrastructure/http_common/status.hpp"
 #include "stats_model/stats_model.hpp"
@@ -30,7 +30,7 @@ constexpr std::string_view kUndecodableBody = "error decoding response body";
 
 std::string resolve_base_url(std::optional<std::string_view> configured) {
     std::string base;
-    if (configured && domain::is_valid_utf8(*configured) && !domain::trim_unicode_ws(*configured).empty())
+    if (configured && base::is_valid_utf8(*configured) && !base::trim_unicode_ws(*configured).empty())
         base = std::string(*configured);
     else
         base = std::string(kDefaultBaseUrl);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -8,6 +8,6 @@ namespace quorvane::infrastructure::lcu {
 
 // The League client event listener: turns the client's replay metadata
 // events into the application event "replay:metadata-changed".
-boost::asio::awaitable<void> run_replay_events(lib::AppHandle app);
+boost::asio::awaitable<void> run_replay_events(platform::AppHandle app);
 
 } // namespace quorvane::infrastructure::lcu

@@ -1,6 +1,6 @@
 #include "infrastructure/settings/settings_store_adapter.hpp"
 
-#include "infrastructure/settings/key_value_store.hpp"
+#include "platform/key_value_store.hpp"
 #include "json/json.hpp"
 
 #include <boost/json/object.hpp>
@@ -16,12 +16,13 @@ using domain::CurrentSummonerInfo;
 using domain::Result;
 using domain::StudioSettings;
 using domain::Unit;
+using platform::KeyValueStore;
 
 namespace {
 
 using StorePtr = std::shared_ptr<KeyValueStore>;
 
-Result<StorePtr> settings_store(const lib::AppHandle& app) {
+Result<StorePtr> settings_store(const platform::AppHandle& app) {
     auto store = app->open_store(kSettingsFileName);
     if (!store) return domain::infra("store: " + store.error());
     if (!*store) return domain::infra("store: no store for settings.json");

@@ -1,6 +1,6 @@
 #include "presentation/commands/replays.hpp"
 
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
 namespace quorvane::presentation::commands {
 
@@ -50,12 +50,12 @@ CommandResult<Nothing> delete_replay(std::int64_t game_id, const AppState& state
 CommandResult<Nothing> save_replay_perspective(std::int64_t game_id, std::string game_name, std::string tag_line,
                                                const AppState& state) {
     auto port = state.replay_perspectives;
-    co_return shown(co_await lib::blocking([&] { return port->save_replay_perspective(game_id, game_name, tag_line); }));
+    co_return shown(co_await base::blocking([&] { return port->save_replay_perspective(game_id, game_name, tag_line); }));
 }
 
 CommandResult<std::vector<domain::ReplayPerspective>> get_replay_perspectives(const AppState& state) {
     auto port = state.replay_perspectives;
-    auto r = co_await lib::blocking([&] { return port->get_replay_perspectives(); });
+    auto r = co_await base::blocking([&] { return port->get_replay_perspectives(); });
     if (!r) co_return std::unexpected(CommandError::display(r.error()));
     std::vector<domain::ReplayPerspective> out;
     out.reserve(r->size());

@@ -1,7 +1,7 @@
 #include "presentation/commands/studio.hpp"
 
 #include "lib/hotkey.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -20,7 +20,7 @@ std::filesystem::path clip_file(const AppState& state, const std::string& match_
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state) {
     auto settings_port = state.studio_settings;
-    auto settings = co_await lib::blocking([&] { return settings_port->load_settings(); });
+    auto settings = co_await base::blocking([&] { return settings_port->load_settings(); });
     if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
     co_return shown(co_await state.recorder->start(match_id, *settings));
 }
@@ -31,7 +31,7 @@ CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::op
     if (!stopped) co_return std::unexpected(CommandError::display(stopped.error()));
     if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
     auto settings_port = state.studio_settings;
-    auto settings = co_await lib::blocking([&] { return settings_port->load_settings(); });
+    auto settings = co_await base::blocking([&] { return settings_port->load_settings(); });
     if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
     const auto& s = **stopped;
     domain::ClipMetadata clip;
@@ -46,7 +46,7 @@ CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::op
     clip.fps = settings->fps;
     clip.source = domain::ClipSource::Recorded;
     auto store = state.clip_store;
-    auto saved = co_await lib::blocking([&] { return store->save_clip(clip); });
+    auto saved = co_await base::blocking([&] { return store->save_clip(clip); });
     if (!saved) co_return std::unexpected(CommandError::display(saved.error()));
     co_return std::optional<domain::ClipMetadata>(std::move(clip));
 }
@@ -66,7 +66,7 @@ CommandResult<domain::EncoderCapabilities> studio_get_capabilities(const AppStat
 CommandResult<std::vector<std::string>> studio_purge_storage(const AppState& state) {
     auto settings_port = state.studio_settings;
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&]() -> domain::Result<std::vector<std::string>> {
+    co_return shown(co_await base::blocking([&]() -> domain::Result<std::vector<std::string>> {
         auto settings = settings_port->load_settings();
         if (!settings) return std::unexpected(settings.error());
         return store->purge_storage(std::uint64_t(settings->storage_cap_gb) << 30);
@@ -75,22 +75,22 @@ CommandResult<std::vector<std::string>> studio_purge_storage(const AppState& sta
 
 CommandResult<std::uint64_t> studio_storage_size(const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return store->storage_size(); }));
+    co_return shown(co_await base::blocking([&] { return store->storage_size(); }));
 }
 
 CommandResult<Nothing> studio_set_favorite(std::string match_id, bool favorite, const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return store->set_favorite(match_id, favorite); }));
+    co_return shown(co_await base::blocking([&] { return store->set_favorite(match_id, favorite); }));
 }
 
 CommandResult<Nothing> studio_delete_clip(std::string match_id, const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return store->delete_clip(match_id); }));
+    co_return shown(co_await base::blocking([&] { return store->delete_clip(match_id); }));
 }
 
 CommandResult<std::vector<domain::ClipMetadata>> studio_list_clips(const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return store->list_clips(); }));
+    co_return shown(co_await base::blocking([&] { return store->list_clips(); }));
 }
 
 CommandResult<std::vector<MonitorEntry>> studio_list_monitors(const AppState&, const AppHandle& app) {
@@ -115,7 +115,7 @@ CommandResult<std::vector<MonitorEntry>> studio_list_monitors(const AppState&, c
 
 CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, const AppState& state, const AppHandle& app) {
     auto port = state.studio_settings;
-    auto saved = co_await lib::blocking([&] { return port->save_settings(settings); });
+    auto saved = co_await base::blocking([&] { return port->save_settings(settings); });
     if (!saved) co_return std::unexpected(CommandError::display(saved.error()));
     lib::register_bookmark_hotkey(app, settings.hotkey_bookmark);
     co_return Nothing{};
@@ -123,7 +123,7 @@ CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, cons
 
 CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state) {
     auto port = state.studio_settings;
-    co_return shown(co_await lib::blocking([&] { return port->load_settings(); }));
+    co_return shown(co_await base::blocking([&] { return port->load_settings(); }));
 }
 
 CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState&) {
@@ -137,7 +137,7 @@ CommandResult<Nothing> studio_export_event(std::string, std::uint64_t, std::stri
 CommandResult<Nothing> studio_export_clip(std::string match_id, std::optional<std::string> relative_file,
                                           std::string destination, const AppState& state) {
     auto from = clip_file(state, match_id, relative_file);
-    auto copied = co_await lib::blocking([&]() -> std::error_code {
+    auto copied = co_await base::blocking([&]() -> std::error_code {
         std::error_code ec;
         std::filesystem::copy_file(from, destination, std::filesystem::copy_options::overwrite_existing, ec);
         return ec;
@@ -155,14 +155,14 @@ CommandResult<std::string> studio_clip_absolute_path(std::string match_id, std::
 }
 
 CommandResult<Nothing> studio_play_clip(std::string match_id, const AppState& state, const AppHandle& app) {
-    auto err = app->open_path(state.clip_store->video_path(match_id));
-    if (!err.empty()) co_return std::unexpected(CommandError::internal("open: " + err));
+    auto opened = app->open_path(state.clip_store->video_path(match_id));
+    if (!opened) co_return std::unexpected(CommandError::internal("open: " + opened.error()));
     co_return Nothing{};
 }
 
 CommandResult<Nothing> studio_open_clip_folder(std::string match_id, const AppState& state, const AppHandle& app) {
-    auto err = app->open_path(state.clip_store->clip_dir(match_id));
-    if (!err.empty()) co_return std::unexpected(CommandError::internal("open: " + err));
+    auto opened = app->open_path(state.clip_store->clip_dir(match_id));
+    if (!opened) co_return std::unexpected(CommandError::internal("open: " + opened.error()));
     co_return Nothing{};
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvane::domain {
+namespace quorvane::base {
 
 // True for every character with the Unicode White_Space property.
 bool is_unicode_ws(char32_t c);
@@ -27,4 +27,4 @@ std::size_t count_scalars(std::string_view text);
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view text);
 
-} // namespace quorvane::domain
+} // namespace quorvane::base

@@ -1,6 +1,6 @@
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
 
-namespace quorvane::domain {
+namespace quorvane::base {
 
 namespace {
 
@@ -100,4 +100,4 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-} // namespace quorvane::domain
+} // namespace quorvane::base
