@@ -62,11 +62,10 @@ struct Command {
     static_assert(kJsonArgs == std::tuple_size_v<std::remove_cvref_t<decltype(Keys)>>, "one key per JSON argument");
 
     static boost::asio::awaitable<void> run(Call& call) {
-        typename Traits::json_args args;
-        std::string error;
-        if (!detail::read_arguments<typename Traits::json_args>(call.inv.args, Name, Keys, args, error)) {
+        auto args = detail::read_arguments<typename Traits::json_args>(call.inv.args, Name, Keys);
+        if (!args) {
             // The body does not run and no port is called.
-            answer_error(call.inv, error);
+            answer_error(call.inv, args.error());
             co_return;
         }
         try {
@@ -75,7 +74,7 @@ struct Command {
                     if constexpr (Traits::takes_app) return Fn(std::move(a)..., *call.state, call.app);
                     else return Fn(std::move(a)..., *call.state);
                 },
-                std::move(args));
+                std::move(*args));
             answer(call.inv, result);
         } catch (const std::exception& e) {
             log::warn(kModule, "command {} failed: {}", Name, e.what());

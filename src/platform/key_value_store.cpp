@@ -3,6 +3,7 @@
 #include "base/files.hpp"
 #include "base/logging.hpp"
 #include "json/json.hpp"
+#include "base/try.hpp"
 
 #include <boost/json/parse.hpp>
 
@@ -90,8 +91,7 @@ std::expected<fs::path, std::string> move_aside(const fs::path& file) {
 }
 
 std::expected<boost::json::object, std::string> load(const fs::path& file) {
-    auto text = read_file(file);
-    if (!text) return std::unexpected(text.error());
+    QV_TRY(text, read_file(file));
     if (!*text || blank(**text)) return boost::json::object{};
 
     boost::json::parse_options options;
@@ -101,8 +101,7 @@ std::expected<boost::json::object, std::string> load(const fs::path& file) {
     if (!ec && v.is_object()) return std::move(v.get_object());
 
     const std::string reason = ec ? ec.message() : std::string("not a JSON object");
-    auto bak = move_aside(file);
-    if (!bak) return std::unexpected(bak.error());
+    QV_TRY(bak, move_aside(file));
     log::warn(kModule, "settings file {} could not be read ({}); kept it as {} and started empty", file.string(),
               reason, bak->string());
     return boost::json::object{};
@@ -115,8 +114,7 @@ std::expected<std::shared_ptr<KeyValueStore>, std::string> KeyValueStore::open(c
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     if (auto it = r.stores.find(key.string()); it != r.stores.end()) return it->second;
-    auto data = load(key);
-    if (!data) return std::unexpected(data.error());
+    QV_TRY(data, load(key));
     auto store = std::make_shared<KeyValueStore>(Private{}, key, std::move(*data));
     r.stores.emplace(key.string(), store);
     return store;

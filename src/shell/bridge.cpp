@@ -9,6 +9,7 @@
 
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
+#include "platform/arguments.hpp"
 #include "shell/core/permissions.hpp"
 
 #include <boost/json/parse.hpp>
@@ -94,28 +95,6 @@ std::optional<boost::json::value> message_json(JSCValue* message) {
     return v;
 }
 
-std::optional<std::string> string_field(const boost::json::value& v, std::string_view key) {
-    const auto* o = v.if_object();
-    if (!o) return std::nullopt;
-    const auto* f = o->if_contains(key);
-    if (!f || !f->is_string()) return std::nullopt;
-    return std::string(f->as_string());
-}
-
-std::optional<std::int64_t> int_field(const boost::json::value& v, std::string_view key) {
-    const auto* o = v.if_object();
-    if (!o) return std::nullopt;
-    const auto* f = o->if_contains(key);
-    if (!f) return std::nullopt;
-    if (f->is_int64()) return f->as_int64();
-    if (f->is_uint64() && f->as_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) return f->as_uint64();
-    if (f->is_double()) {
-        const double d = f->as_double();
-        if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
-    }
-    return std::nullopt;
-}
-
 // The result of a script evaluated for the test automation, as JSON.
 struct EvalRequest {
     Responder respond;
@@ -133,7 +112,7 @@ void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScr
         return;
     }
     auto parsed = message_json(message);
-    auto cmd_ptr = parsed ? string_field(*parsed, "cmd") : std::nullopt;
+    auto cmd_ptr = parsed ? platform::string_argument(*parsed, "cmd") : std::nullopt;
     if (!cmd_ptr) {
         respond(std::unexpected("malformed command message: expected {cmd, args}"));
         return;
@@ -240,19 +219,19 @@ void GtkShellApp::handle_window_command(ShellWindow& w, std::string_view command
 
 void GtkShellApp::handle_event_command(ShellWindow& w, std::string_view command, const boost::json::value& args,
                                        const Responder& respond) {
-    auto event_ptr = string_field(args, "event");
+    auto event_ptr = platform::string_argument(args, "event");
     if (!event_ptr || event_ptr->empty()) {
         respond(std::unexpected("plugin:event|" + std::string(command) + ": missing event name"));
         return;
     }
     const std::string event = *event_ptr;
     if (command == "listen") {
-        std::int64_t id = int_field(args, "handler").value_or(0);
+        std::int64_t id = platform::integer_argument(args, "handler").value_or(0);
         if (id <= 0) id = next_listener_id_++;
         w.listeners[event].insert(id);
         respond(boost::json::value(id));
     } else if (command == "unlisten") {
-        if (auto id = int_field(args, "eventId")) {
+        if (auto id = platform::integer_argument(args, "eventId")) {
             auto it = w.listeners.find(event);
             if (it != w.listeners.end()) {
                 it->second.erase(*id);
@@ -268,10 +247,10 @@ void GtkShellApp::handle_event_command(ShellWindow& w, std::string_view command,
             emit_on_ui(nullptr, event, text);
         } else {
             std::string target;
-            if (auto t = string_field(args, "target")) {
+            if (auto t = platform::string_argument(args, "target")) {
                 target = *t;
             } else if (const auto* t = args.as_object().if_contains("target"); t && t->is_object()) {
-                if (auto l = string_field(*t, "label")) target = *l;
+                if (auto l = platform::string_argument(*t, "label")) target = *l;
             }
             if (target.empty()) {
                 respond(std::unexpected("plugin:event|emit_to: missing target"));
@@ -323,13 +302,13 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
         respond(std::unexpected(platform::command_not_found_text(name)));
         return true;
     }
-    auto label_ptr = string_field(args, "label");
+    auto label_ptr = platform::string_argument(args, "label");
     const std::string label = label_ptr ? *label_ptr : "";
     ShellWindow* target = find_window(label);
     if (name == "__automation_emit") {
         // The native path the application's own code takes (the overlay
         // notice, replay events): to one window when a label is given.
-        auto event = string_field(args, "event");
+        auto event = platform::string_argument(args, "event");
         if (!event) {
             respond(std::unexpected("__automation_emit needs an event"));
             return true;
@@ -369,7 +348,7 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
         respond(boost::json::value(std::move(info)));
         return true;
     }
-    auto script = string_field(args, "script");
+    auto script = platform::string_argument(args, "script");
     if (!target || !script) {
         respond(std::unexpected("__automation_eval needs a window label and a script"));
         return true;

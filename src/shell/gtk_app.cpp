@@ -5,6 +5,7 @@
 #include "base/runtime.hpp"
 #include "shell/core/accelerator.hpp"
 #include "shell/core/opener_scope.hpp"
+#include "base/try.hpp"
 
 #include <gdk/gdkx.h>
 #include <keybinder.h>
@@ -500,8 +501,7 @@ std::expected<void, std::string> GtkShellApp::register_shortcut(const std::strin
         if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
             return std::unexpected("global shortcuts need an X11 display");
         }
-        auto gtk_accel = to_gtk_accelerator(accelerator);
-        if (!gtk_accel) return std::unexpected(gtk_accel.error());
+        QV_TRY(gtk_accel, to_gtk_accelerator(accelerator));
         for (const auto& b : shortcuts_) {
             if (b->gtk_accelerator == *gtk_accel)
                 return std::unexpected("shortcut " + accelerator + " is already registered");

@@ -55,7 +55,7 @@ private:
 class CountingRecorder final : public domain::RecorderPort {
 public:
     std::atomic<int> stops{0};
-    domain::Task<domain::Unit> start(const std::string&, const domain::StudioSettings&) override { co_return domain::Unit{}; }
+    domain::Task<domain::Unit> start(std::string, domain::StudioSettings) override { co_return domain::Unit{}; }
     domain::Task<std::optional<domain::StoppedRecording>> stop() override {
         ++stops;
         co_return std::optional<domain::StoppedRecording>{};

@@ -5,6 +5,7 @@
 #include "json/json.hpp"
 #include "base/files.hpp"
 #include "base/logging.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -113,8 +114,7 @@ std::expected<domain::BookmarksFile, std::string> read_bookmarks_file(const fs::
 }
 
 std::expected<void, std::string> append_bookmark(const fs::path& path, std::uint64_t offset_s) {
-    auto file = read_bookmarks_file(path);
-    if (!file) return std::unexpected(std::move(file.error()));
+    QV_TRY(file, read_bookmarks_file(path));
     file->bookmarks.push_back(domain::Bookmark{offset_s});
     const std::string text = json::to_pretty_text(*file);
     if (path.has_parent_path()) {
@@ -128,8 +128,7 @@ std::expected<void, std::string> append_bookmark(const fs::path& path, std::uint
 }
 
 Result<fs::path> ClipStoreAdapter::clip_root() {
-    auto settings = settings_->load_settings();
-    if (!settings) return std::unexpected(std::move(settings.error()));
+    QV_TRY(settings, settings_->load_settings());
     if (!settings->output_dir.empty()) return fs::path(settings->output_dir);
     auto fallback = default_clip_root();
     if (!fallback) return domain::infra("no home directory");
@@ -137,10 +136,8 @@ Result<fs::path> ClipStoreAdapter::clip_root() {
 }
 
 Result<std::vector<ClipMetadata>> ClipStoreAdapter::list_clips() {
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
-    auto listed = list_root(*root);
-    if (!listed) return std::unexpected(std::move(listed.error()));
+    QV_TRY(root, clip_root());
+    QV_TRY(listed, list_root(*root));
     std::vector<ClipMetadata> clips;
     clips.reserve(listed->size());
     for (auto& l : *listed) clips.push_back(std::move(l.clip));
@@ -151,32 +148,27 @@ Result<std::vector<ClipMetadata>> ClipStoreAdapter::list_clips() {
 
 Result<std::optional<ClipMetadata>> ClipStoreAdapter::get_clip(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     return read_clip_file(*root / clip_id);
 }
 
 Result<Unit> ClipStoreAdapter::save_clip(const ClipMetadata& clip) {
     if (!domain::is_valid_clip_id(clip.match_id)) return invalid_id(clip.match_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     return write_clip_file(*root / clip.match_id, clip);
 }
 
 Result<Unit> ClipStoreAdapter::delete_clip(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     return remove_clip_folder(*root / clip_id);
 }
 
 Result<Unit> ClipStoreAdapter::set_favorite(const std::string& clip_id, bool favorite) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     const fs::path folder = *root / clip_id;
-    auto clip = read_clip_file(folder);
-    if (!clip) return std::unexpected(std::move(clip.error()));
+    QV_TRY(clip, read_clip_file(folder));
     if (!*clip) return domain::not_found();
     (*clip)->favorite = favorite;
     // Written back where it was read, whatever matchId the file holds.
@@ -191,16 +183,13 @@ fs::path ClipStoreAdapter::clip_dir(const std::string& clip_id) {
 fs::path ClipStoreAdapter::video_path(const std::string& clip_id) { return clip_dir(clip_id) / kVideoFileName; }
 
 Result<std::uint64_t> ClipStoreAdapter::storage_size() {
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     return dir_size(*root);
 }
 
 Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t cap_bytes) {
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
-    auto listed = list_root(*root);
-    if (!listed) return std::unexpected(std::move(listed.error()));
+    QV_TRY(root, clip_root());
+    QV_TRY(listed, list_root(*root));
     // Oldest first; equal start times keep the listing's order.
     std::stable_sort(listed->begin(), listed->end(),
                      [](const ListedClip& a, const ListedClip& b) { return a.clip.started_at < b.clip.started_at; });
@@ -211,8 +200,7 @@ Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t c
         if (l.clip.favorite) continue;
         // The folder that was listed, not the one named by its matchId: a copy
         // of a clip folder holds the same matchId as the original.
-        auto done = remove_clip_folder(l.folder);
-        if (!done) return std::unexpected(std::move(done.error()));
+        QV_TRY(done, remove_clip_folder(l.folder));
         total = l.clip.size_bytes > total ? 0 : total - l.clip.size_bytes;
         removed.push_back(l.clip.match_id);
     }
@@ -221,8 +209,7 @@ Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t c
 
 Result<std::vector<double>> ClipStoreAdapter::read_bookmarks(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     auto file = read_bookmarks_file(*root / clip_id / kBookmarksFileName);
     if (!file) return domain::infra("read bookmarks.json: " + file.error());
     std::vector<double> offsets;

@@ -1,6 +1,7 @@
 #include "infrastructure/http_api/transport.hpp"
 
 #include "infrastructure/http_api/ca_roots.hpp"
+#include "base/try.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -257,12 +258,10 @@ std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(T
 net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string url) const {
     const Clock::time_point deadline = Clock::now() + deadline_;
 
-    auto target = read_url(url);
-    if (!target) co_return std::unexpected(std::move(target.error()));
+    QV_CO_TRY(target, read_url(url));
     const Target& t = *target;
 
-    auto endpoints = co_await endpoints_of(t, deadline);
-    if (!endpoints) co_return std::unexpected(std::move(endpoints.error()));
+    QV_CO_TRY(endpoints, co_await endpoints_of(t, deadline));
 
     auto ex = co_await net::this_coro::executor;
     if (!t.tls) {

@@ -1,6 +1,7 @@
 #include "infrastructure/lcu/lockfile.hpp"
 
 #include "base/unicode.hpp"
+#include "base/try.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -105,8 +106,7 @@ Result<std::optional<Lockfile>> read_lockfile_from(const std::vector<fs::path>& 
     if (failed) return domain::infra("lockfile: " + errno_text(err)); // a folder of that name, say
     if (!base::is_valid_utf8(text)) return domain::infra("lockfile: stream did not contain valid UTF-8");
 
-    auto parsed = parse_lockfile(text);
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    QV_TRY(parsed, parse_lockfile(text));
     return std::optional<Lockfile>(std::move(*parsed));
 }
 

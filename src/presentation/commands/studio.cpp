@@ -2,6 +2,7 @@
 
 #include "lib/hotkey.hpp"
 #include "base/runtime.hpp"
+#include "base/try.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -67,8 +68,7 @@ CommandResult<std::vector<std::string>> studio_purge_storage(const AppState& sta
     auto settings_port = state.studio_settings;
     auto store = state.clip_store;
     co_return shown(co_await base::blocking([&]() -> domain::Result<std::vector<std::string>> {
-        auto settings = settings_port->load_settings();
-        if (!settings) return std::unexpected(settings.error());
+        QV_TRY(settings, settings_port->load_settings());
         return store->purge_storage(std::uint64_t(settings->storage_cap_gb) << 30);
     }));
 }
