@@ -65,13 +65,22 @@ file(GLOB QUORVANE_SHELL_CORE_SOURCES CONFIGURE_DEPENDS
 add_library(quorvane_embedded_assets OBJECT ${QUORVANE_EMBEDDED_ASSETS})
 quorvane_layer_root(quorvane_embedded_assets shell ${CMAKE_SOURCE_DIR}/src/shell PRIVATE)
 add_library(quorvane_shell_core_objects OBJECT ${QUORVANE_SHELL_CORE_SOURCES})
+# The update feed and the public key its packages must verify against
+# (Base64 of a minisign public-key file), compiled into the configuration.
+set(QUORVANE_UPDATE_ENDPOINT "https://updates.quorvane.gg/updates/latest.json" CACHE STRING
+  "HTTPS address of the update manifest")
+set(QUORVANE_UPDATE_PUBKEY
+  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEZGNjIyRUQxRTQ2RDA2QzgKUldUSUJtM2swUzVpLzRRcXdxL3M2WmdjVEF6d1ZxMGp6VCttTnF1L3llMUFpR1FSd0lnQzRPY2QK"
+  CACHE STRING "Base64 of the minisign public-key file that update packages are verified against")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/config/app_config.cpp PROPERTIES COMPILE_DEFINITIONS
+  "QUORVANE_UPDATE_ENDPOINT=\"${QUORVANE_UPDATE_ENDPOINT}\";QUORVANE_UPDATE_PUBKEY=\"${QUORVANE_UPDATE_PUBKEY}\"")
 quorvane_layer_root(quorvane_shell_core_objects shell ${CMAKE_SOURCE_DIR}/src/shell)
-target_link_libraries(quorvane_shell_core_objects PUBLIC Boost::json Threads::Threads)
+target_link_libraries(quorvane_shell_core_objects PUBLIC quorvane_base Boost::json Threads::Threads)
 
 add_library(quorvane_shell_core STATIC
   $<TARGET_OBJECTS:quorvane_shell_core_objects> $<TARGET_OBJECTS:quorvane_embedded_assets>)
 quorvane_layer_root(quorvane_shell_core shell ${CMAKE_SOURCE_DIR}/src/shell)
-target_link_libraries(quorvane_shell_core PUBLIC Boost::json Threads::Threads)
+target_link_libraries(quorvane_shell_core PUBLIC quorvane_base Boost::json Threads::Threads)
 
 # The interface's own unit tests.
 enable_testing()
@@ -79,3 +88,21 @@ add_test(NAME ui_vitest
   COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install vitest run
   WORKING_DIRECTORY ${QUORVANE_UI_DIR})
 set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_COLOR=1")
+
+# The interface's record types come from the native field tables: the tool
+# writes them, `ninja ui_records` refreshes the checked-in copy and the test
+# fails while that copy is behind the tables.
+add_executable(quorvane_ts_records tools/ts_records.cpp)
+target_link_libraries(quorvane_ts_records PRIVATE stats_model quorvane_domain)
+add_custom_target(ui_records
+  COMMAND quorvane_ts_records ${QUORVANE_UI_DIR}/src/api/records.generated.ts
+  COMMENT "Writing the interface's record types from the field tables"
+  VERBATIM)
+add_test(NAME ui_records_current
+  COMMAND quorvane_ts_records --check ${QUORVANE_UI_DIR}/src/api/records.generated.ts)
+
+# The interface's types, checked by the compiler.
+add_test(NAME ui_typecheck
+  COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install tsc -p .
+  WORKING_DIRECTORY ${QUORVANE_UI_DIR})
+set_tests_properties(ui_typecheck PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_COLOR=1")

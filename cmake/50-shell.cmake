@@ -1,7 +1,9 @@
 # The desktop shell on GTK 3 + WebKitGTK 4.1 and the program itself.
 #
 #   quorvane_shell   windows, web views, page bridge, URI schemes, facilities
-#                    (over the platform layer; beside the commands, below lib)
+#                    (over the platform layer, beside the commands, below
+#                    lib; the process and updater facilities also use the
+#                    recording use cases and their adapters)
 #   quorvane         the executable: the program's entry, lib and the shell
 #   e2e_*            end-to-end tests (tests/e2e/*_test.cpp) that drive the
 #                    real program through WebKitWebDriver under X
@@ -11,7 +13,8 @@ if(QUORVANE_BUILD_SHELL)
 
   file(GLOB QUORVANE_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
   add_library(quorvane_shell STATIC ${QUORVANE_SHELL_SOURCES})
-  target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_platform PkgConfig::QUORVANE_GTK)
+  target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_platform quorvane_presentation
+    quorvane_infrastructure PkgConfig::QUORVANE_GTK)
   target_compile_options(quorvane_shell PRIVATE -Wno-missing-field-initializers)
 
   # --- end-to-end tests ---------------------------------------------------------
@@ -27,8 +30,15 @@ if(QUORVANE_BUILD_SHELL)
     target_compile_definitions(${target} PRIVATE
       QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
       QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
-      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output")
-    add_dependencies(${target} quorvane)
+      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output"
+      QUORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QUORVANE_FAKE_PEER="$<TARGET_FILE:fake_peer>")
+    # The fakes of the statistics service and the static-data hosts.
+    add_dependencies(${target} quorvane fake_peer)
+    # The update check runs against the fake update server.
+    if(test_name STREQUAL "updater_test")
+      target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 240 LABELS e2e)
     # Every running program grabs the bookmark hotkey: the test that presses

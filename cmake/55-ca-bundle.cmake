@@ -1,31 +1,36 @@
 # The public web roots that the statistics service client trusts, compiled
-# into the program from Debian's ca-certificates bundle:
+# into the program from the ca-certificates package's own Mozilla set:
 #
-#   /etc/ssl/certs/ca-certificates.crt --this file, script mode-->
+#   /usr/share/ca-certificates/mozilla/*.crt --this file, script mode-->
 #       ${CMAKE_BINARY_DIR}/generated/ca_roots.cpp
 #
-# The program never reads the system's certificate store at run time; a new
-# bundle is picked up by the next build.
+# Not the merged store /etc/ssl/certs/ca-certificates.crt: that one also holds
+# the authorities a machine's administrator added, which must not be able to
+# vouch for the statistics service. The program never reads a certificate
+# store at run time; a new package version is picked up by the next build.
 #
 # This file is read twice: by the project (it then declares the rule), and by
 # that rule itself in script mode (it then writes the source).
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  if(NOT DEFINED QUORVANE_CA_BUNDLE OR NOT DEFINED QUORVANE_CA_OUTPUT)
-    message(FATAL_ERROR "QUORVANE_CA_BUNDLE and QUORVANE_CA_OUTPUT must be set")
+  if(NOT DEFINED QUORVANE_CA_DIR OR NOT DEFINED QUORVANE_CA_OUTPUT)
+    message(FATAL_ERROR "QUORVANE_CA_DIR and QUORVANE_CA_OUTPUT must be set")
   endif()
-  if(NOT EXISTS "${QUORVANE_CA_BUNDLE}")
-    message(FATAL_ERROR "certificate bundle not found: ${QUORVANE_CA_BUNDLE} (install ca-certificates)")
-  endif()
-  file(READ "${QUORVANE_CA_BUNDLE}" bundle)
+  file(GLOB files "${QUORVANE_CA_DIR}/*.crt")
+  list(SORT files)
+  set(bundle "")
+  foreach(f IN LISTS files)
+    file(READ "${f}" one)
+    string(APPEND bundle "${one}\n")
+  endforeach()
   string(REPLACE "\r" "" bundle "${bundle}")
   string(REGEX MATCHALL "-----BEGIN CERTIFICATE-----[A-Za-z0-9+/=\n]+-----END CERTIFICATE-----" certificates "${bundle}")
   list(LENGTH certificates count)
   if(count EQUAL 0)
-    message(FATAL_ERROR "no certificate in ${QUORVANE_CA_BUNDLE}")
+    message(FATAL_ERROR "no certificate in ${QUORVANE_CA_DIR} (install ca-certificates)")
   endif()
 
-  set(out "// Generated from ${QUORVANE_CA_BUNDLE} by cmake/55-ca-bundle.cmake; do not edit.\n")
+  set(out "// Generated from ${QUORVANE_CA_DIR}/*.crt by cmake/55-ca-bundle.cmake; do not edit.\n")
   string(APPEND out "#include \"infrastructure/http_api/ca_roots.hpp\"\n\n")
   string(APPEND out "namespace quorvane::infrastructure::http_api {\n\n")
   string(APPEND out "namespace {\nconstexpr std::string_view kRoots[] = {\n")
@@ -40,19 +45,20 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-set(QUORVANE_CA_BUNDLE /etc/ssl/certs/ca-certificates.crt CACHE FILEPATH
-  "PEM bundle of the public roots compiled into the statistics service client")
+set(QUORVANE_CA_DIR /usr/share/ca-certificates/mozilla CACHE PATH
+  "Folder of the public roots (*.crt, PEM) compiled into the statistics service client")
 set(QUORVANE_CA_SOURCE ${CMAKE_BINARY_DIR}/generated/ca_roots.cpp)
-if(NOT EXISTS ${QUORVANE_CA_BUNDLE})
-  message(FATAL_ERROR "certificate bundle not found: ${QUORVANE_CA_BUNDLE} (install ca-certificates)")
+file(GLOB QUORVANE_CA_FILES CONFIGURE_DEPENDS ${QUORVANE_CA_DIR}/*.crt)
+if(NOT QUORVANE_CA_FILES)
+  message(FATAL_ERROR "no certificate in ${QUORVANE_CA_DIR} (install ca-certificates)")
 endif()
 
 add_custom_command(
   OUTPUT ${QUORVANE_CA_SOURCE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND ${CMAKE_COMMAND} -DQUORVANE_CA_BUNDLE=${QUORVANE_CA_BUNDLE} -DQUORVANE_CA_OUTPUT=${QUORVANE_CA_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DQUORVANE_CA_DIR=${QUORVANE_CA_DIR} -DQUORVANE_CA_OUTPUT=${QUORVANE_CA_SOURCE}
           -P ${CMAKE_CURRENT_LIST_FILE}
-  DEPENDS ${QUORVANE_CA_BUNDLE} ${CMAKE_CURRENT_LIST_FILE}
+  DEPENDS ${QUORVANE_CA_FILES} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Embedding the public root certificates"
   VERBATIM)
 target_sources(quorvane_infrastructure PRIVATE ${QUORVANE_CA_SOURCE})

@@ -73,11 +73,12 @@ AppConfig make_config() {
     c.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
     c.frontend_dist = "../dist";
     c.dev_url = "http://127.0.0.1:1420";
+    // Both are build settings (QUORVANE_UPDATE_ENDPOINT, QUORVANE_UPDATE_PUBKEY):
+    // the release build names the feed and the public half of its signing
+    // key; the private half never enters the repository.
     c.updater = UpdaterConfig{
-        .endpoints = {"https://updates.quorvane.gg/updates/latest.json"},
-        // minisign public key FF622ED1E46D06C8
-        .pubkey = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEZGNjIyRUQxRTQ2RDA2QzgKUldUSUJtM2swUzVp"
-                  "LzRRcXdxL3M2WmdjVEF6d1ZxMGp6VCttTnF1L3llMUFpR1FSd0lnQzRPY2QK",
+        .endpoints = {QUORVANE_UPDATE_ENDPOINT},
+        .pubkey = QUORVANE_UPDATE_PUBKEY,
         .windows_install_mode = "passive",
     };
     return c;

@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Fuzzes the statistics answer readers with libFuzzer for SECONDS (default 60).
+# Fuzzes the readers of outside input with libFuzzer, SECONDS (default 60) per
+# target:
 #
-#   scripts/fuzz.sh [SECONDS] [extra libFuzzer flags...]
+#   scripts/fuzz.sh [SECONDS] [TARGET] [extra libFuzzer flags...]
 #
-# Builds fuzz/stats_model_fuzz.cpp with clang, -fsanitize=fuzzer,address,undefined,
-# through CMake (QUORVANE_FUZZ) into build-fuzz/ (FUZZ_DIR overrides),
-# seeded with the answer fixtures of tests/fixtures/stats. Findings are written
-# to build-fuzz/artifacts/.
+# TARGET is one of the targets below; without it (or with "all") every target
+# runs in turn.
+#   stats_model      the statistics answer readers (seeds: tests/fixtures/stats)
+#   lockfile         the League client's lockfile parser
+#   bridge_message   a page's bridge message and the command argument readers
+#
+# Each fuzz/<target>_fuzz.cpp is built with clang, -fsanitize=fuzzer,address,
+# undefined, through CMake (the QUORVANE_FUZZ configuration of
+# cmake/toolchain/clang-fuzz.cmake) into build-fuzz/ (FUZZ_DIR overrides).
+# Findings are written to build-fuzz/artifacts/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN=${1:-60}
 shift || true
+TARGET=${1:-all}
+shift || true
 FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
+ALL_TARGETS=(stats_model lockfile bridge_message)
+if [ "$TARGET" = all ]; then
+  TARGETS=("${ALL_TARGETS[@]}")
+else
+  case " ${ALL_TARGETS[*]} " in
+    *" $TARGET "*) TARGETS=("$TARGET") ;;
+    *) echo "fuzz.sh: unknown target $TARGET (one of: ${ALL_TARGETS[*]}, all)" >&2; exit 2 ;;
+  esac
+fi
 
 # clang 16 or later ($CXX_FUZZ overrides), through CMake's fuzzing toolchain.
 cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -19,14 +37,33 @@ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   echo "fuzz.sh: configuring failed (scripts/install-deps.sh installs clang-16 and libclang-rt-16-dev)" >&2
   exit 2
 }
-cmake --build "$FUZZ_DIR" -j"$(nproc)" --target stats_model_fuzz
-mkdir -p "$FUZZ_DIR/corpus" "$FUZZ_DIR/artifacts"
+fuzz_targets=()
+for target in "${TARGETS[@]}"; do fuzz_targets+=("${target}_fuzz"); done
+cmake --build "$FUZZ_DIR" -j"$(nproc)" --target "${fuzz_targets[@]}"
 
-# Seed corpus: the answer fixtures (not their expected outputs).
-for f in tests/fixtures/stats/*.json; do
-  case "$f" in *.expected.json) ;; *) cp "$f" "$FUZZ_DIR/corpus/";; esac
+# Seeds: the statistics answer fixtures, a few lockfiles, a few messages.
+seed_target() {
+  local corpus="$FUZZ_DIR/corpus/$1" f
+  mkdir -p "$corpus"
+  case "$1" in
+    stats_model)
+      for f in tests/fixtures/stats/*.json; do
+        case "$f" in *.expected.json) ;; *) cp "$f" "$corpus/";; esac
+      done ;;
+    lockfile)
+      printf 'LeagueClient:1234:54321:s3cr3t:https' > "$corpus/plain"
+      printf '  LeagueClient:1:+65535:p:w:extra\r\n' > "$corpus/spaces" ;;
+    bridge_message)
+      printf '{"cmd":"get_profile","args":{"puuid":"p","seasonCode":null,"limit":20}}' > "$corpus/profile"
+      printf '{"cmd":"plugin:opener|open_url","args":{"url":"https://x","n":1.5e300,"l":[1,"a"]}}' > "$corpus/opener" ;;
+  esac
+}
+
+for target in "${TARGETS[@]}"; do
+  seed_target "$target"
+  mkdir -p "$FUZZ_DIR/artifacts/$target"
+  echo "fuzz.sh: $target for ${SECONDS_TO_RUN}s"
+  "$FUZZ_DIR/${target}_fuzz" "$FUZZ_DIR/corpus/$target" \
+    -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+    -artifact_prefix="$FUZZ_DIR/artifacts/$target/" -print_final_stats=1 "$@"
 done
-
-exec "$FUZZ_DIR/stats_model_fuzz" "$FUZZ_DIR/corpus" \
-  -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
-  -artifact_prefix="$FUZZ_DIR/artifacts/" -print_final_stats=1 "$@"

@@ -6,9 +6,9 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 
 # The readers under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short fuzzing run of the statistics answer readers.
+# short fuzzing run of every fuzz target.
 if [ -f scripts/test-sanitized.sh ]; then bash scripts/test-sanitized.sh; fi
-if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh 20; fi
+if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh 10; fi
 
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done

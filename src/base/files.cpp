@@ -13,15 +13,24 @@ namespace fs = std::filesystem;
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
+void Fd::assign(int fd) {
+    reset();
+    fd_ = fd;
+}
+
 void Fd::reset() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 
 std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
+    return read_whole_file_at(AT_FDCWD, path.string());
+}
+
+std::expected<std::string, std::error_code> read_whole_file_at(int folder, const std::string& name) {
     // O_NONBLOCK: a FIFO in a file's place must not hang the caller; regular
     // files ignore it.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return std::unexpected(last_error());
     std::string out;
     struct stat st {};
@@ -43,27 +52,34 @@ std::expected<std::string, std::error_code> read_whole_file(const fs::path& path
 }
 
 std::expected<void, std::error_code> write_file_atomically(const fs::path& target, std::string_view bytes) {
-    static std::atomic<unsigned long> counter{0};
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string base = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return std::unexpected(last_error());
+    return write_file_atomically_at(dir.get(), target.filename().string(), bytes);
+}
 
-    fs::path temp;
+std::expected<void, std::error_code> write_file_atomically_at(int folder, const std::string& name,
+                                                              std::string_view bytes) {
+    static std::atomic<unsigned long> counter{0};
+    const std::string base = "." + name + ".tmp-" + std::to_string(::getpid()) + "-";
+
+    std::string temp;
     Fd fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder / (base + std::to_string(counter.fetch_add(1)));
-        fd.assign(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        temp = base + std::to_string(counter.fetch_add(1));
+        fd.assign(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() >= 0 || errno != EEXIST) break;
     }
     if (fd.get() < 0) return std::unexpected(last_error());
 
     auto fail = [&](std::error_code ec) -> std::expected<void, std::error_code> {
         fd.reset();
-        ::unlink(temp.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
         return std::unexpected(ec);
     };
-    // A settings file the user made private stays private.
+    // A file the user made private stays private.
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd.get(), st.st_mode & 07777);
+    if (::fstatat(folder, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd.get(), st.st_mode & 07777);
 
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -78,12 +94,11 @@ std::expected<void, std::error_code> write_file_atomically(const fs::path& targe
     }
     if (::fsync(fd.get()) != 0) return fail(last_error());
     if (::close(fd.release()) != 0) return fail(last_error());
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) return fail(last_error());
 
     // Make the rename itself durable; a failure here loses nothing already
     // written, so it is not reported.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    ::fsync(folder);
     return {};
 }
 

@@ -19,9 +19,23 @@ namespace {
 struct Loop {
     explicit Loop(unsigned threads) : guard(asio::make_work_guard(context)) {
         for (unsigned i = 0; i < threads; ++i) {
-            std::thread t([this] { context.run(); });
+            std::thread t([this] { run_forever(); });
             if (i == 0) first = t.get_id();
             t.detach();
+        }
+    }
+    // A handler that throws must not end the worker (and with it the
+    // process): the exception is logged and the worker goes on.
+    void run_forever() {
+        for (;;) {
+            try {
+                context.run();
+                return;
+            } catch (const std::exception& e) {
+                log::error("quorvane_lib::runtime", "a runtime handler failed: {}", e.what());
+            } catch (...) {
+                log::error("quorvane_lib::runtime", "a runtime handler failed: {}", "unknown exception");
+            }
         }
     }
     asio::io_context context;

@@ -17,7 +17,7 @@ void run() {
     shell::Builder builder;
     builder.facility(shell::make_opener_facility())
         .facility(shell::make_store_facility())
-        .facility(shell::make_updater_slot())
+        .facility(shell::make_updater_facility())
         .facility(shell::make_process_facility())
         .facility(shell::make_global_shortcut_facility())
         .facility(shell::make_dialog_facility())

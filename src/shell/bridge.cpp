@@ -21,7 +21,7 @@ namespace quorvane::shell {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell";
+constexpr std::string_view kModule = "quorvane_shell";
 
 // One pending reply to the page; answered once, on the UI thread.
 struct PendingReply {
@@ -292,6 +292,23 @@ void GtkShellApp::deliver_event(ShellWindow& w, const std::string& event, const 
         nullptr);
 }
 
+void GtkShellApp::send_to_channel(const std::string& window_label, std::int64_t channel,
+                                  const boost::json::value& message) {
+    auto self = shared_from_this();
+    base::post_ui([self, window_label, channel, text = boost::json::serialize(message)] {
+        ShellWindow* w = self->find_window(window_label);
+        if (!w || !w->view) return;
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_int64(channel));
+        g_variant_builder_add(&builder, "{sv}", "message", g_variant_new_string(text.c_str()));
+        webkit_web_view_call_async_javascript_function(
+            w->view,
+            "if (typeof window.__QUORVANE_CHANNEL__ === 'function') window.__QUORVANE_CHANNEL__(id, message);", -1,
+            g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
 // Test automation only (QUORVANE_AUTOMATION=1), and only from the main
 // window: run a script in another window's page (WebDriver drives the main
 // window alone), and read a window's native properties.
@@ -341,6 +358,8 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
                                  gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(win)));
             info["width"] = width;
             info["height"] = height;
+            GdkPixbuf* icon = gtk_window_get_icon(win);
+            info["iconSize"] = icon ? gdk_pixbuf_get_width(icon) : 0;
             info["title"] = gtk_window_get_title(win) ? gtk_window_get_title(win) : "";
             const char* uri = webkit_web_view_get_uri(target->view);
             info["uri"] = uri ? uri : "";

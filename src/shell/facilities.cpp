@@ -2,8 +2,12 @@
 
 #include "shell/facility.hpp"
 
+#include "application/use_cases/keep_recording.hpp"
+#include "infrastructure/process/relaunch.hpp"
 #include "base/logging.hpp"
 #include "platform/arguments.hpp"
+#include "base/runtime.hpp"
+#include "presentation/state/app_state.hpp"
 #include "shell/core/opener_scope.hpp"
 #include "shell/gtk_app.hpp"
 
@@ -11,15 +15,13 @@
 
 #include <boost/json.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace quorvane::shell {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell";
+constexpr std::string_view kModule = "quorvane_shell";
 
 const boost::json::object* options_of(const boost::json::value& args) {
     const auto* o = args.if_object();
@@ -61,37 +63,19 @@ public:
     std::string_view name() const override { return "store"; }
 };
 
-// --- 3. self-updater (filled by the updater) ----------------------------------
-class UpdaterSlot final : public Facility {
-public:
-    std::string_view name() const override { return "updater"; }
-};
+// --- 3. self-updater: updater_facility.cpp ------------------------------------
 
 // --- 4. process control -----------------------------------------------------------
 class ProcessFacility final : public Facility {
 public:
     std::string_view name() const override { return "process"; }
+    void install(GtkShellApp&) override {
+        // Before an update can replace the file.
+        (void)infrastructure::process::own_executable();
+    }
     bool call(FacilityCall& c) override {
         if (c.command == "restart") {
-            std::vector<std::string> argv = own_command_line();
-            if (argv.empty()) {
-                c.respond(std::unexpected("cannot read the program's command line"));
-                return true;
-            }
-            std::vector<char*> cargv;
-            for (auto& a : argv) cargv.push_back(a.data());
-            cargv.push_back(nullptr);
-            GError* error = nullptr;
-            const std::string exe = executable();
-            cargv[0] = const_cast<char*>(exe.c_str());
-            if (!g_spawn_async(nullptr, cargv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-                std::string text = error ? error->message : "spawn failed";
-                if (error) g_error_free(error);
-                c.respond(std::unexpected("restart failed: " + text));
-                return true;
-            }
-            c.respond(boost::json::value(nullptr));
-            end_process(0);
+            base::spawn(restart(c.app.state<presentation::AppState>(), c.respond), kModule);
             return true;
         }
         if (c.command == "exit") {
@@ -107,37 +91,39 @@ public:
     }
 
 private:
-    static std::string executable() {
-        std::error_code ec;
-        auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-        return ec ? std::string() : p.string();
-    }
-    static std::vector<std::string> own_command_line() {
-        std::ifstream in("/proc/self/cmdline", std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> out;
-        std::string cur;
-        for (char ch : all) {
-            if (ch == '\0') {
-                out.push_back(cur);
-                cur.clear();
-            } else {
-                cur.push_back(ch);
-            }
+    // A running capture is stopped and kept as a clip first, as the stop
+    // command does: a restart never throws a recording away. If it cannot be
+    // stopped, the program goes on running.
+    static boost::asio::awaitable<void> restart(std::shared_ptr<const presentation::AppState> state,
+                                                Responder respond) {
+        application::CapturePorts ports;
+        if (state) ports = {state->recorder, state->studio_settings, state->clip_store};
+        auto relaunch = [] {
+            return infrastructure::process::launch(infrastructure::process::own_executable(),
+                                                   infrastructure::process::own_arguments());
+        };
+        auto restarted = co_await application::restart_keeping_capture(std::move(ports), relaunch);
+        if (!restarted) {
+            log::warn(kModule, "{}", restarted.error());
+            respond(std::unexpected(std::move(restarted.error())));
+            co_return;
         }
-        if (!cur.empty()) out.push_back(cur);
-        return out;
+        respond(boost::json::value(nullptr));
+        end_process(0);
     }
+
     // After the reply has gone out, from the main loop.
     static void end_process(int code) {
-        g_timeout_add(
-            50,
-            [](gpointer data) -> gboolean {
-                log::flush();
-                std::fflush(stdout);
-                ::_exit(GPOINTER_TO_INT(data));
-            },
-            GINT_TO_POINTER(code));
+        base::post_ui([code] {
+            g_timeout_add(
+                50,
+                [](gpointer data) -> gboolean {
+                    log::flush();
+                    std::fflush(stdout);
+                    ::_exit(GPOINTER_TO_INT(data));
+                },
+                GINT_TO_POINTER(code));
+        });
     }
 };
 
@@ -266,7 +252,6 @@ public:
 
 std::unique_ptr<Facility> make_opener_facility() { return std::make_unique<OpenerFacility>(); }
 std::unique_ptr<Facility> make_store_facility() { return std::make_unique<StoreFacility>(); }
-std::unique_ptr<Facility> make_updater_slot() { return std::make_unique<UpdaterSlot>(); }
 std::unique_ptr<Facility> make_process_facility() { return std::make_unique<ProcessFacility>(); }
 std::unique_ptr<Facility> make_global_shortcut_facility() { return std::make_unique<GlobalShortcutFacility>(); }
 std::unique_ptr<Facility> make_dialog_facility() { return std::make_unique<DialogFacility>(); }

@@ -42,7 +42,7 @@ public:
 // The eight facilities, registered by start-up in this order.
 std::unique_ptr<Facility> make_opener_facility();
 std::unique_ptr<Facility> make_store_facility();
-std::unique_ptr<Facility> make_updater_slot();
+std::unique_ptr<Facility> make_updater_facility();
 std::unique_ptr<Facility> make_process_facility();
 std::unique_ptr<Facility> make_global_shortcut_facility();
 std::unique_ptr<Facility> make_dialog_facility();

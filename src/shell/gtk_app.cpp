@@ -4,6 +4,7 @@
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
 #include "shell/core/accelerator.hpp"
+#include "shell/core/installation.hpp"
 #include "shell/core/opener_scope.hpp"
 #include "base/try.hpp"
 
@@ -20,7 +21,7 @@ namespace quorvane::shell {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell";
+constexpr std::string_view kModule = "quorvane_shell";
 
 std::string env_or_empty(const char* name) {
     const char* v = std::getenv(name);
@@ -93,6 +94,13 @@ std::expected<void, std::string> GtkShellApp::run() {
     data_dir_ = std::filesystem::path(g_get_user_data_dir()) / id;
     cache_dir_ = std::filesystem::path(g_get_user_cache_dir()) / id;
     asset_scope_root_ = asset_scope_root(g_get_home_dir());
+    {
+        // Read once; only the main window's page gets it (see create_window).
+        auto installation =
+            read_installation_settings(std::filesystem::path(g_get_user_config_dir()) / id / "installation.json");
+        for (const auto& warning : installation.warnings) log::warn(kModule, "{}", warning);
+        installation_json_ = boost::json::serialize(installation.page_settings);
+    }
     std::error_code ec;
     std::filesystem::create_directories(data_dir_, ec);
     if (ec) return std::unexpected("cannot create " + data_dir_.string() + ": " + ec.message());
@@ -163,13 +171,8 @@ std::expected<void, std::string> GtkShellApp::create_web_context() {
                                            this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, config().app_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config().app_scheme.c_str());
-    if (config().asset_protocol.enabled) {
-        const std::string& scheme = config().asset_protocol.scheme;
-        webkit_web_context_register_uri_scheme(web_context_, scheme.c_str(), &GtkShellApp::on_asset_scheme, this,
-                                               nullptr);
-        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    }
+    // Local files of the asset scope reach the pages only through the media
+    // server (off the user-interface thread); no URI scheme serves them.
 
     if (automation_enabled()) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);
@@ -203,6 +206,15 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     w->window = GTK_WINDOW(window);
     gtk_window_set_title(w->window, config.title.c_str());
+    // _NET_WM_ICON: the built-in 32 x 32 icon, whose pixels live as long as
+    // the program.
+    if (context_.default_icon_rgba.size() == std::size_t(kDefaultIconSize) * kDefaultIconSize * 4) {
+        GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.default_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                   kDefaultIconSize, kDefaultIconSize, kDefaultIconSize * 4, nullptr,
+                                                   nullptr);
+        gtk_window_set_icon(w->window, icon);
+        g_object_unref(icon);
+    }
     gtk_window_set_default_size(w->window, config.width, config.height);
     if (config.min_width || config.min_height) {
         GdkGeometry hints{};
@@ -234,11 +246,28 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     page_info["assetBase"] = media_server_ ? media_server_->base_url() : std::string();
     const std::string script =
         "window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");";
+    // Only the application's own frames learn the media server's address
+    // (and its token); a frame of any other origin gets nothing.
+    const std::string own_frames = this->config().app_scheme + "://" + this->config().app_host + "/*";
+    const char* const allow[] = {own_frames.c_str(), nullptr};
     WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow,
                                                            nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
+    if (config.label == "main") {
+        // The installation settings (service address, write token, static
+        // data hosts) go to the main window's own top-level page and no
+        // other: not the overlay, not a frame.
+        const std::string settings_script =
+            "Object.defineProperty(window, '__QUORVANE_INSTALLATION__', {value: Object.freeze(" +
+            installation_json_ + "), enumerable: false});";
+        WebKitUserScript* settings = webkit_user_script_new(settings_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                            nullptr);
+        webkit_user_content_manager_add_script(content, settings);
+        webkit_user_script_unref(settings);
+    }
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "quorvane", nullptr);
     g_signal_connect(content, "script-message-with-reply-received::quorvane",
                      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

@@ -12,7 +12,7 @@
 #include "shell/core/app_context.hpp"
 #include "shell/core/config.hpp"
 #include "shell/facility.hpp"
-#include "shell/media_server.hpp"
+#include "shell/core/media_server.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -93,6 +93,10 @@ public:
     // Bridge entry points (UI thread).
     void on_script_message(ShellWindow& w, JSCValue* message, WebKitScriptMessageReply* reply);
     void deliver_event(ShellWindow& w, const std::string& event, const std::string& payload_json);
+    // A message on a channel that a page handed to a command (the updater's
+    // download progress): to `window_label`'s page only, in sending order,
+    // from any thread.
+    void send_to_channel(const std::string& window_label, std::int64_t channel, const boost::json::value& message);
 
 private:
     struct ShortcutBinding;
@@ -109,7 +113,6 @@ private:
     void emit_on_ui(const std::string* label, const std::string& event, const std::string& payload_json);
 
     static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
-    static void on_asset_scheme(WebKitURISchemeRequest* request, gpointer self);
 
     AppContext context_;
     std::vector<std::unique_ptr<Facility>> facilities_;
@@ -119,6 +122,7 @@ private:
     std::filesystem::path data_dir_;
     std::filesystem::path cache_dir_;
     std::filesystem::path asset_scope_root_;
+    std::string installation_json_ = "{}";  // holds the write token: never logged
     std::unique_ptr<MediaServer> media_server_;
 
     WebKitWebContext* web_context_ = nullptr;

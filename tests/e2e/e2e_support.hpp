@@ -318,6 +318,18 @@ public:
         return false;
     }
 
+    // The running program's processes (started by the driver, in its group).
+    std::vector<int> program_pids() const {
+        std::vector<int> out;
+        const std::string cmd = "pgrep -g " + std::to_string(driver_->pid()) + " -x quorvane";
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            int pid = 0;
+            while (std::fscanf(p, "%d", &pid) == 1) out.push_back(pid);
+            ::pclose(p);
+        }
+        return out;
+    }
+
     // Waits until the program's log holds `needle` (true) or `limit` passes.
     bool wait_for_log(const std::string& needle, std::chrono::seconds limit) const {
         const auto end = std::chrono::steady_clock::now() + limit;

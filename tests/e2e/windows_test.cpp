@@ -27,6 +27,7 @@ TEST(Windows, MainOpensUndecoratedAtItsSizeAndTheOverlayExistsHidden) {
     EXPECT_EQ(main.at("title").as_string(), "Quorvane");
     EXPECT_EQ(main.at("width").to_number<int>(), 1280);
     EXPECT_EQ(main.at("height").to_number<int>(), 800);
+    EXPECT_EQ(main.at("iconSize").to_number<int>(), 32);
 
     auto overlay = s.window_info("overlay");
     EXPECT_TRUE(overlay.at("exists").as_bool());
@@ -40,6 +41,7 @@ TEST(Windows, MainOpensUndecoratedAtItsSizeAndTheOverlayExistsHidden) {
     EXPECT_EQ(overlay.at("title").as_string(), "Quorvane Overlay");
     EXPECT_EQ(overlay.at("width").to_number<int>(), 520);
     EXPECT_EQ(overlay.at("height").to_number<int>(), 96);
+    EXPECT_EQ(overlay.at("iconSize").to_number<int>(), 32);
 
     // Each page knows its own window, and only from the shell.
     EXPECT_EQ(s.execute("return window.__QUORVANE__.label;").as_string(), "main");

@@ -369,6 +369,39 @@ TEST_F(ClipStoreTest, DeleteRemovesTheFolderButNeverFollowsALink) {
     EXPECT_TRUE(fs::exists(base / "outside" / "clip.json"));
 }
 
+TEST_F(ClipStoreTest, ALinkedClipFolderIsAbsentForEveryOperation) {
+    // The link points at a real clip outside the root; nothing may be read
+    // or written through it.
+    put_clip(base / "outside", clip("EUW1_9", 1));
+    write_file(base / "outside" / "bookmarks.json", R"({"bookmarks":[{"offsetS":5}]})");
+    const std::string before = read_file(base / "outside" / "clip.json");
+    fs::create_directories(root);
+    fs::create_directory_symlink(base / "outside", root / "linked");
+
+    EXPECT_EQ(store->get_clip("linked").value(), std::nullopt);
+    auto fav = store->set_favorite("linked", true);
+    ASSERT_FALSE(fav);
+    EXPECT_TRUE(fav.error().is<NotFound>());
+    EXPECT_EQ(store->read_bookmarks("linked").value(), std::vector<double>{});
+    ClipMetadata c = clip("linked", 2);
+    auto saved = store->save_clip(c);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().display(), "infrastructure failure: create clip dir: Not a directory");
+    EXPECT_EQ(read_file(base / "outside" / "clip.json"), before);
+    EXPECT_EQ(entries(base / "outside"), (std::vector<std::string>{"bookmarks.json", "clip.json"}));
+}
+
+TEST_F(ClipStoreTest, AFileInAClipFolderPlaceIsNotFoundAndNotDeleted) {
+    write_file(root / "EUW1_1", "not a folder");
+    EXPECT_EQ(store->get_clip("EUW1_1").value(), std::nullopt);
+    auto fav = store->set_favorite("EUW1_1", true);
+    ASSERT_FALSE(fav);
+    EXPECT_TRUE(fav.error().is<NotFound>());
+    EXPECT_EQ(store->read_bookmarks("EUW1_1").value(), std::vector<double>{});
+    EXPECT_TRUE(store->delete_clip("EUW1_1"));
+    EXPECT_EQ(read_file(root / "EUW1_1"), "not a folder");
+}
+
 // --- size and purge -------------------------------------------------------------------
 
 TEST_F(ClipStoreTest, StorageSizeCountsLinksByThemselves) {

@@ -1,7 +1,6 @@
 // The headless application (windows, monitors, events, shortcuts, opener,
 // sidecars) and the per-user data folder rule.
 
-#include "lib/app_dirs.hpp"
 #include "support/headless_app.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -167,34 +166,6 @@ TEST(HeadlessApp, SidecarsComeFromConfigurationOrAbsolutePathEntries) {
     EXPECT_FALSE(app.resolve_sidecar("ffmpeg").has_value());
     app.clear_sidecar("ffmpeg");
     EXPECT_EQ(app.resolve_sidecar("ffmpeg"), bin / "ffmpeg");
-}
-
-struct DirCase {
-    const char* xdg;
-    const char* home;
-    std::optional<fs::path> expected;
-};
-
-class AppDataDir : public ::testing::TestWithParam<DirCase> {};
-
-TEST_P(AppDataDir, FollowsXdgThenHome) {
-    EXPECT_EQ(quorvane::lib::app_data_dir_from(GetParam().xdg, GetParam().home), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, AppDataDir, ::testing::Values(
-    DirCase{"/xdg", "/home/u", fs::path("/xdg/gg.quorvane.app")},
-    DirCase{nullptr, "/home/u", fs::path("/home/u/.local/share/gg.quorvane.app")},
-    DirCase{"", "/home/u", fs::path("/home/u/.local/share/gg.quorvane.app")},
-    DirCase{"relative/data", "/home/u", fs::path("/home/u/.local/share/gg.quorvane.app")},
-    DirCase{"relative/data", nullptr, std::nullopt},
-    DirCase{nullptr, "", std::nullopt}));
-
-TEST(AppDataDirFromEnvironment, UsesXdgDataHome) {
-    ScopedEnvVar xdg("XDG_DATA_HOME", "/srv/data");
-    EXPECT_EQ(quorvane::lib::default_app_data_dir(), fs::path("/srv/data/gg.quorvane.app"));
-    ScopedEnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
-    ScopedEnvVar home("HOME", "/home/tester");
-    EXPECT_EQ(quorvane::lib::default_app_data_dir(), fs::path("/home/tester/.local/share/gg.quorvane.app"));
 }
 
 } // namespace

@@ -140,6 +140,30 @@ TEST(LoopbackClient, AcceptsASelfSignedPeerAndTellsTheStage) {
     EXPECT_EQ(refused.error().stage, Stage::BeforeHead);
 }
 
+TEST(LoopbackClient, SkipsInterimAnswersAndNeverTrustsTheAnnouncedLength) {
+    using namespace quorvane::infrastructure::loopback;
+    FakePeerOptions options;
+    options.identity = quorvane::testing::TestCertificateAuthority::self_signed_leaf();
+    FakePeer peer(options);
+    peer.on("GET", "/interim", FakeResponse::json(R"({"x":1})").after_interim(100));
+    peer.on("GET", "/lying", FakeResponse::json("{}").header("Content-Length", "60000000").drop_body(2));
+    const LoopbackHttpsClient client(peer.port(), 10s);
+    auto read = [&](std::string path) {
+        return run_sync([&]() -> boost::asio::awaitable<std::expected<std::string, Failure>> {
+            auto r = co_await client.send(LoopbackRequest::get(path));
+            if (!r) co_return std::unexpected(r.error());
+            EXPECT_EQ(r->status(), 200u);
+            co_return co_await r->read_body();
+        }());
+    };
+    auto interim = read("/interim");
+    ASSERT_TRUE(interim.has_value()) << interim.error().message;
+    EXPECT_EQ(*interim, R"({"x":1})");
+    auto lying = read("/lying");
+    ASSERT_FALSE(lying.has_value());
+    EXPECT_EQ(lying.error().stage, Stage::Body);
+}
+
 // --- lcu_get / lcu_post ---------------------------------------------------------------
 
 class LcuRequests : public ::testing::Test {

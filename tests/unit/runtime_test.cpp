@@ -5,6 +5,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -52,6 +53,19 @@ TEST(Spawn, ThrowingTaskLogsOneErrorLineWithItsModule) {
     std::this_thread::sleep_for(20ms); // room for a wrong second line
     EXPECT_EQ(capture.lines(), std::vector<std::string>{
         "ERROR quorvane_lib::application::watcher: task failed: lockfile vanished"});
+}
+
+TEST(Runtime, WorkersSurviveAHandlerThatThrows) {
+    qlog::Capture capture;
+    // More throwing handlers than there are workers: without the guard each
+    // one would end a worker, and the first would end the process.
+    const unsigned n = std::max(2u, std::thread::hardware_concurrency()) + 2;
+    for (unsigned i = 0; i < n; ++i) asio::post(base::io(), [] { throw std::runtime_error("bad answer"); });
+    ASSERT_TRUE(eventually([&] { return capture.lines().size() >= n; }));
+    std::atomic<bool> ran{false};
+    base::run_sync(succeed(&ran));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(capture.lines().front(), "ERROR quorvane_lib::runtime: a runtime handler failed: bad answer");
 }
 
 struct NoDefault {

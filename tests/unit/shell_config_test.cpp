@@ -178,8 +178,10 @@ TEST(AppContext, RefusesATableItCannotServe) {
 TEST(ContextThread, RunsTheBuildOnAnEightMebibyteStack) {
     std::size_t stack = 0;
     bool other_thread = false;
+    char name[16] = {};
     const pthread_t caller = pthread_self();
     auto result = shell::build_context_on_dedicated_thread(shell::embedded_assets(), [&](auto assets) {
+        pthread_getname_np(pthread_self(), name, sizeof name);
         pthread_attr_t attr;
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             pthread_attr_getstacksize(&attr, &stack);
@@ -191,6 +193,7 @@ TEST(ContextThread, RunsTheBuildOnAnEightMebibyteStack) {
     ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_TRUE(other_thread);
     EXPECT_GE(stack, shell::kContextThreadStackSize);
+    EXPECT_STREQ(name, "app-context-gen");
 }
 
 TEST(ContextThread, ReportsAFailedOrThrowingBuild) {

@@ -1,6 +1,7 @@
 // The statistics service client against the fake HTTPS service: base URL
 // rules, paths and queries, status handling, decoding, deadline, TLS checks.
 
+#include "infrastructure/http_api/ca_roots.hpp"
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/http_api/endpoints.hpp"
 #include "base/logging.hpp"
@@ -307,6 +308,20 @@ TEST_F(StatsClientPeerTest, ABodyThatBreaksOffIsADecodeFailure) {
     EXPECT_EQ(failure_of(r).rfind("API decode: ", 0), 0u) << failure_of(r);
 }
 
+TEST_F(StatsClientPeerTest, ALyingContentLengthFailsWithoutReservingIt) {
+    // 900 TB announced, two bytes sent: memory follows what arrives.
+    peer_.on("GET", "/v1/seasons", FakeResponse::json("[]").header("Content-Length", "900000000000000").drop_body(2));
+    auto r = base::run_sync(client_->get_seasons());
+    EXPECT_EQ(failure_of(r).rfind("API decode: ", 0), 0u) << failure_of(r);
+}
+
+TEST_F(StatsClientPeerTest, SkipsInterimAnswers) {
+    peer_.on("GET", "/v1/seasons", FakeResponse::json(slurp("seasons.json")).after_interim(100).after_interim(103));
+    auto r = base::run_sync(client_->get_seasons());
+    ASSERT_TRUE(r) << failure_of(r);
+    EXPECT_FALSE(r->empty());
+}
+
 TEST_F(StatsClientPeerTest, ReadsATwelveMegabyteHistoryWhole) {
     const auto history = stats::sample::match_history(10000);
     const std::string body = stats::to_json(history);
@@ -405,6 +420,27 @@ TEST(StatsClientTls, RefusesCertificatesNoTrustedRootSigned) {
         auto r = base::run_sync(client->get_seasons());
         EXPECT_EQ(failure_of(r).rfind("API request failed: ", 0), 0u) << failure_of(r);
         EXPECT_EQ(peer.request_count(), 0u);
+    }
+}
+
+TEST(StatsClientTls, BuiltInRootsAreThePackagedMozillaSetOnly) {
+    // Authorities added on this machine (/usr/local/share/ca-certificates,
+    // merged into /etc/ssl/certs) are not public roots.
+    std::string mozilla;
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/share/ca-certificates/mozilla")) {
+        if (e.path().extension() != ".crt") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        mozilla += ss.str();
+        ++files;
+    }
+    const auto roots = infrastructure::http_api::builtin_root_certificates();
+    EXPECT_EQ(roots.size(), files);
+    for (std::string_view pem : roots) {
+        const std::string body(pem.substr(0, pem.find("-----END")));
+        EXPECT_NE(mozilla.find(body), std::string::npos) << pem.substr(0, 120);
     }
 }
 

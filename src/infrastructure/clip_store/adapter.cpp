@@ -24,8 +24,6 @@ namespace {
 constexpr std::string_view kModule = "quorvane_lib::infrastructure::clip_store::adapter";
 constexpr std::string_view kTarget = "studio.clip_store";
 
-bool is_not_found(const std::error_code& ec) { return ec == std::errc::no_such_file_or_directory; }
-
 std::unexpected<domain::DomainError> invalid_id(const std::string& id) {
     return domain::infra("invalid clip id: " + quoted_path(fs::path(id)));
 }
@@ -33,7 +31,7 @@ std::unexpected<domain::DomainError> invalid_id(const std::string& id) {
 // One clip of the listing together with the folder it was found in; the
 // folder's name need not be the clip's matchId.
 struct ListedClip {
-    fs::path folder;
+    std::string folder;
     ClipMetadata clip;
 };
 
@@ -45,27 +43,31 @@ Result<std::vector<ListedClip>> list_root(const fs::path& root) {
     if (!names) return domain::infra("read root: " + names.error().message());
     out.reserve(names->size());
     for (const std::string& name : *names) {
-        fs::path folder = root / name;
-        fs::path file = folder / kClipFileName;
-        if (!fs::exists(file, ec) || ec) continue;
-        auto bytes = base::read_whole_file(file);
+        // Opened again without following a link: the entry may have been
+        // swapped for one since it was listed.
+        auto folder = open_plain_subfolder(root, name);
+        if (!folder) continue;
+        auto bytes = base::read_whole_file_at(folder->get(), std::string(kClipFileName));
         if (!bytes) {
-            log::warn_t(kModule, kTarget, "skip {}: {}", quoted_path(file), bytes.error().message());
+            if (!is_not_found(bytes.error()))
+                log::warn_t(kModule, kTarget, "skip {}: {}", quoted_path(root / name / kClipFileName),
+                            bytes.error().message());
             continue;
         }
         auto clip = json::from_text<ClipMetadata>(*bytes);
         if (!clip) {
-            log::warn_t(kModule, kTarget, "skip {}: bad JSON: {}", quoted_path(file), clip.error().to_string());
+            log::warn_t(kModule, kTarget, "skip {}: bad JSON: {}", quoted_path(root / name / kClipFileName),
+                        clip.error().to_string());
             continue;
         }
-        out.push_back(ListedClip{std::move(folder), std::move(*clip)});
+        out.push_back(ListedClip{name, std::move(*clip)});
     }
     return out;
 }
 
-// The clip.json of a clip folder; none when it (or the folder) does not exist.
-Result<std::optional<ClipMetadata>> read_clip_file(const fs::path& folder) {
-    auto bytes = base::read_whole_file(folder / kClipFileName);
+// The clip.json of an open clip folder; none when it does not exist.
+Result<std::optional<ClipMetadata>> read_clip_file_at(int folder) {
+    auto bytes = base::read_whole_file_at(folder, std::string(kClipFileName));
     if (!bytes) {
         if (is_not_found(bytes.error())) return std::optional<ClipMetadata>{};
         return domain::infra("read clip.json: " + bytes.error().message());
@@ -75,22 +77,40 @@ Result<std::optional<ClipMetadata>> read_clip_file(const fs::path& folder) {
     return std::optional<ClipMetadata>(std::move(*clip));
 }
 
-Result<Unit> write_clip_file(const fs::path& folder, const ClipMetadata& clip) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return domain::infra("create clip dir: " + ec.message());
+Result<Unit> write_clip_file_at(int folder, const ClipMetadata& clip) {
     // The writer cannot fail for this record, so there is no serialisation error.
     const std::string text = json::to_pretty_text(clip);
-    if (auto written = base::write_file_atomically(folder / kClipFileName, text); !written)
+    if (auto written = base::write_file_atomically_at(folder, std::string(kClipFileName), text); !written)
         return domain::infra("write clip.json: " + written.error().message());
     return Unit{};
 }
 
-Result<Unit> remove_clip_folder(const fs::path& folder) {
+// The clip folder `id` under `root`, created when missing; a link or a file in
+// its place is refused, never written through.
+Result<base::Fd> create_clip_folder(const fs::path& root, const std::string& id) {
     std::error_code ec;
-    fs::remove_all(folder, ec);
-    if (ec && !is_not_found(ec)) return domain::infra("delete clip dir: " + ec.message());
+    fs::create_directories(root, ec);
+    if (ec) return domain::infra("create clip dir: " + ec.message());
+    fs::create_directory(root / id, ec);
+    if (ec && ec != std::errc::file_exists) return domain::infra("create clip dir: " + ec.message());
+    auto folder = open_plain_subfolder(root, id);
+    if (!folder) return domain::infra("create clip dir: " + folder.error().message());
+    return std::move(*folder);
+}
+
+Result<Unit> remove_clip_folder(const fs::path& root, const std::string& name) {
+    if (auto ec = remove_plain_subfolder(root, name)) return domain::infra("delete clip dir: " + ec.message());
     return Unit{};
+}
+
+std::expected<domain::BookmarksFile, std::string> parse_bookmarks(std::expected<std::string, std::error_code> bytes) {
+    if (!bytes) {
+        if (is_not_found(bytes.error())) return domain::BookmarksFile{};
+        return std::unexpected(bytes.error().message());
+    }
+    auto file = json::from_text<domain::BookmarksFile>(*bytes);
+    if (!file) return std::unexpected(file.error().to_string());
+    return std::move(*file);
 }
 
 } // namespace
@@ -103,14 +123,7 @@ std::optional<fs::path> default_clip_root() {
 }
 
 std::expected<domain::BookmarksFile, std::string> read_bookmarks_file(const fs::path& path) {
-    auto bytes = base::read_whole_file(path);
-    if (!bytes) {
-        if (is_not_found(bytes.error())) return domain::BookmarksFile{};
-        return std::unexpected(bytes.error().message());
-    }
-    auto file = json::from_text<domain::BookmarksFile>(*bytes);
-    if (!file) return std::unexpected(file.error().to_string());
-    return std::move(*file);
+    return parse_bookmarks(base::read_whole_file(path));
 }
 
 std::expected<void, std::string> append_bookmark(const fs::path& path, std::uint64_t offset_s) {
@@ -149,30 +162,41 @@ Result<std::vector<ClipMetadata>> ClipStoreAdapter::list_clips() {
 Result<std::optional<ClipMetadata>> ClipStoreAdapter::get_clip(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
     QV_TRY(root, clip_root());
-    return read_clip_file(*root / clip_id);
+    auto folder = open_plain_subfolder(*root, clip_id);
+    if (!folder) {
+        if (is_not_found(folder.error())) return std::optional<ClipMetadata>{};
+        return domain::infra("read clip.json: " + folder.error().message());
+    }
+    return read_clip_file_at(folder->get());
 }
 
 Result<Unit> ClipStoreAdapter::save_clip(const ClipMetadata& clip) {
     if (!domain::is_valid_clip_id(clip.match_id)) return invalid_id(clip.match_id);
     QV_TRY(root, clip_root());
-    return write_clip_file(*root / clip.match_id, clip);
+    QV_TRY(folder, create_clip_folder(*root, clip.match_id));
+    return write_clip_file_at(folder->get(), clip);
 }
 
 Result<Unit> ClipStoreAdapter::delete_clip(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
     QV_TRY(root, clip_root());
-    return remove_clip_folder(*root / clip_id);
+    return remove_clip_folder(*root, clip_id);
 }
 
 Result<Unit> ClipStoreAdapter::set_favorite(const std::string& clip_id, bool favorite) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
     QV_TRY(root, clip_root());
-    const fs::path folder = *root / clip_id;
-    QV_TRY(clip, read_clip_file(folder));
+    auto folder = open_plain_subfolder(*root, clip_id);
+    if (!folder) {
+        if (is_not_found(folder.error())) return domain::not_found();
+        return domain::infra("read clip.json: " + folder.error().message());
+    }
+    QV_TRY(clip, read_clip_file_at(folder->get()));
     if (!*clip) return domain::not_found();
     (*clip)->favorite = favorite;
-    // Written back where it was read, whatever matchId the file holds.
-    return write_clip_file(folder, **clip);
+    // Written back where it was read (the same open folder), whatever matchId
+    // the file holds.
+    return write_clip_file_at(folder->get(), **clip);
 }
 
 fs::path ClipStoreAdapter::clip_dir(const std::string& clip_id) {
@@ -200,7 +224,7 @@ Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t c
         if (l.clip.favorite) continue;
         // The folder that was listed, not the one named by its matchId: a copy
         // of a clip folder holds the same matchId as the original.
-        QV_TRY(done, remove_clip_folder(l.folder));
+        QV_TRY(done, remove_clip_folder(*root, l.folder));
         total = l.clip.size_bytes > total ? 0 : total - l.clip.size_bytes;
         removed.push_back(l.clip.match_id);
     }
@@ -210,7 +234,11 @@ Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t c
 Result<std::vector<double>> ClipStoreAdapter::read_bookmarks(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
     QV_TRY(root, clip_root());
-    auto file = read_bookmarks_file(*root / clip_id / kBookmarksFileName);
+    auto folder = open_plain_subfolder(*root, clip_id);
+    if (!folder && !is_not_found(folder.error()))
+        return domain::infra("read bookmarks.json: " + folder.error().message());
+    auto file = folder ? parse_bookmarks(base::read_whole_file_at(folder->get(), std::string(kBookmarksFileName)))
+                       : std::expected<domain::BookmarksFile, std::string>(domain::BookmarksFile{});
     if (!file) return domain::infra("read bookmarks.json: " + file.error());
     std::vector<double> offsets;
     offsets.reserve(file->bookmarks.size());

@@ -1,6 +1,5 @@
 #include "infrastructure/clip_store/files.hpp"
 
-#include "base/files.hpp"
 #include "domain/error.hpp"
 
 #include <cerrno>
@@ -14,14 +13,16 @@
 namespace quorvane::infrastructure::clip_store {
 
 namespace fs = std::filesystem;
-using base::Fd;
-using base::last_error;
 
 namespace {
+
+using base::last_error;
 
 bool is_dot_or_dotdot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
+
+using base::Fd;
 
 class Dir {
 public:
@@ -64,7 +65,64 @@ Dir open_dir(int at, const char* name, bool follow, std::error_code& ec) {
     return Dir(d);
 }
 
+// Empties the open folder `dir`, never following a link, then closes it.
+std::error_code empty_folder(Dir dir) {
+    const int dfd = ::dirfd(dir.get());
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(dir.get());
+        if (!e) {
+            if (errno != 0) return last_error();
+            return {};
+        }
+        if (is_dot_or_dotdot(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+        if (S_ISDIR(st.st_mode)) {
+            std::error_code ec;
+            Dir child = open_dir(dfd, e->d_name, false, ec);
+            if (!child.get()) return ec;
+            if (auto err = empty_folder(std::move(child))) return err;
+            if (::unlinkat(dfd, e->d_name, AT_REMOVEDIR) != 0) return last_error();
+        } else if (::unlinkat(dfd, e->d_name, 0) != 0) {
+            return last_error();
+        }
+    }
+}
+
 } // namespace
+
+bool is_not_found(const std::error_code& ec) {
+    return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+std::expected<Fd, std::error_code> open_plain_subfolder(const fs::path& root, const std::string& name) {
+    Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (at.get() < 0) return std::unexpected(last_error());
+    Fd folder(::openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0) {
+        // O_NOFOLLOW refuses a link with ELOOP: it is not a clip folder.
+        if (errno == ELOOP) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+        return std::unexpected(last_error());
+    }
+    return folder;
+}
+
+std::error_code remove_plain_subfolder(const fs::path& root, const std::string& name) {
+    Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (at.get() < 0) return is_not_found(last_error()) ? std::error_code() : last_error();
+    struct stat st {};
+    if (::fstatat(at.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return is_not_found(last_error()) ? std::error_code() : last_error();
+    if (S_ISLNK(st.st_mode)) return ::unlinkat(at.get(), name.c_str(), 0) == 0 ? std::error_code() : last_error();
+    if (!S_ISDIR(st.st_mode)) return {};
+    std::error_code ec;
+    Dir dir = open_dir(at.get(), name.c_str(), false, ec);
+    if (!dir.get()) return is_not_found(ec) ? std::error_code() : ec;
+    if (auto err = empty_folder(std::move(dir))) return err;
+    if (::unlinkat(at.get(), name.c_str(), AT_REMOVEDIR) != 0 && !is_not_found(last_error())) return last_error();
+    return {};
+}
 
 std::expected<std::vector<std::string>, std::error_code> list_plain_subfolders(const fs::path& folder) {
     std::error_code ec;

@@ -1,7 +1,8 @@
 #pragma once
 // The public web roots compiled into the program (generated at build time
-// from Debian's ca-certificates bundle). The statistics service client trusts
-// these and nothing of the operating system's certificate store.
+// from the ca-certificates package's Mozilla set, without the authorities
+// added on the build machine). The statistics service client trusts these and
+// nothing of the operating system's certificate store.
 
 #include <span>
 #include <string_view>

@@ -1,6 +1,8 @@
 #include "infrastructure/http_api/transport.hpp"
 
 #include "infrastructure/http_api/ca_roots.hpp"
+#include "infrastructure/http_common/growing_body.hpp"
+#include "infrastructure/http_common/status.hpp"
 #include "base/try.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -14,11 +16,12 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/url/parse.hpp>
@@ -179,9 +182,10 @@ net::awaitable<std::expected<std::vector<tcp::endpoint>, std::string>> endpoints
     co_return out;
 }
 
+// Sends the GET request of `t`.
 template <class Stream>
-net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beast::tcp_stream& tcp, const Target& t,
-                                                            Clock::time_point deadline) {
+net::awaitable<std::expected<void, std::string>> send_request(Stream& stream, beast::tcp_stream& tcp, const Target& t,
+                                                              Clock::time_point deadline) {
     // Host is the only header: no user agent, no cookies, no credentials.
     http::request<http::empty_body> req{http::verb::get, t.request_target, 11};
     req.set(http::field::host, t.host_header);
@@ -189,38 +193,145 @@ net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beas
     tcp.expires_at(deadline);
     if (auto [ec, n] = co_await http::async_write(stream, req, kAwait); ec)
         co_return std::unexpected(describe("sending the request to " + t.where, ec, deadline));
+    co_return std::expected<void, std::string>{};
+}
+
+// A body that ends with the connection, closed without a TLS close_notify:
+// the end of the connection ends the body.
+template <class Parser>
+void accept_truncated_end(beast::error_code& ec, Parser& parser) {
+    if (ec == ssl::error::stream_truncated && parser.need_eof()) {
+        beast::error_code eof_ec;
+        parser.put_eof(eof_ec);
+        ec = eof_ec;
+    }
+}
+
+template <class Stream>
+net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beast::tcp_stream& tcp, const Target& t,
+                                                            Clock::time_point deadline) {
+    if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
 
     // Beast reads into the spare capacity of this buffer: without room of its
     // own it would read a large body half a kilobyte at a time.
     beast::flat_buffer buffer;
     buffer.reserve(kReadBuffer);
-    http::response_parser<http::string_body> parser;
-    parser.header_limit(kHeaderLimit);
-    parser.body_limit(boost::none);
-
-    tcp.expires_at(deadline);
-    if (auto [ec, n] = co_await http::async_read_header(stream, buffer, parser, kAwait); ec)
-        co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+    // Interim answers (100 Continue, 103 Early Hints) may come before the
+    // final one; each head gets a parser of its own.
+    std::optional<http::response_parser<http_common::GrowingStringBody>> parser;
+    for (;;) {
+        parser.emplace();
+        parser->header_limit(kHeaderLimit);
+        parser->body_limit(boost::none);
+        tcp.expires_at(deadline);
+        if (auto [ec, n] = co_await http::async_read_header(stream, buffer, *parser, kAwait); ec)
+            co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+        if (!http_common::is_interim(parser->get().result_int())) break;
+    }
 
     Answer answer;
-    answer.status = parser.get().result_int();
-    if (!parser.is_done()) {
+    answer.status = parser->get().result_int();
+    if (!parser->is_done()) {
         tcp.expires_at(deadline);
-        auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAwait);
-        if (ec == ssl::error::stream_truncated && parser.need_eof()) {
-            // A body that ends with the connection, closed without a TLS
-            // close_notify: the end of the connection ends the body.
-            beast::error_code eof_ec;
-            parser.put_eof(eof_ec);
-            ec = eof_ec;
-        }
+        auto [ec, n] = co_await http::async_read(stream, buffer, *parser, kAwait);
+        accept_truncated_end(ec, *parser);
         if (ec) {
             answer.body = std::unexpected(describe("reading the answer body from " + t.where, ec, deadline));
             co_return answer;
         }
     }
-    answer.body = std::move(parser.get().body());
+    answer.body = std::move(parser->get().body());
     co_return answer;
+}
+
+template <class Stream>
+net::awaitable<std::expected<StreamHead, std::string>> stream_exchange(Stream& stream, beast::tcp_stream& tcp,
+                                                                       const Target& t, Clock::time_point deadline,
+                                                                       BodySink& sink) {
+    if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
+
+    beast::flat_buffer buffer;
+    buffer.reserve(kReadBuffer);
+    // Interim answers may come first, as in exchange(): each head gets a
+    // parser of its own.
+    std::optional<http::response_parser<http::buffer_body>> parser;
+
+    for (;;) {
+        parser.emplace();
+        parser->header_limit(kHeaderLimit);
+        parser->body_limit(boost::none);
+        tcp.expires_at(deadline);
+        if (auto [ec, n] = co_await http::async_read_header(stream, buffer, *parser, kAwait); ec)
+            co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+        if (!http_common::is_interim(parser->get().result_int())) break;
+    }
+
+    StreamHead head;
+    head.status = parser->get().result_int();
+    if (auto length = parser->content_length()) head.content_length = *length;
+    if (auto it = parser->get().find(http::field::location); it != parser->get().end())
+        head.location = std::string(it->value());
+    if (!sink.head(head)) co_return head;
+
+    std::vector<char> piece(kReadBuffer);
+    while (!parser->is_done()) {
+        parser->get().body().data = piece.data();
+        parser->get().body().size = piece.size();
+        tcp.expires_at(deadline);
+        auto [ec, n] = co_await http::async_read(stream, buffer, *parser, kAwait);
+        if (ec == http::error::need_buffer) ec = {};
+        accept_truncated_end(ec, *parser);
+        if (ec) co_return std::unexpected(describe("reading the answer body from " + t.where, ec, deadline));
+        const std::size_t got = piece.size() - parser->get().body().size;
+        if (got == 0) continue;
+        if (auto taken = sink.chunk(std::string_view(piece.data(), got)); !taken)
+            co_return std::unexpected(std::move(taken.error()));
+    }
+    co_return head;
+}
+
+// Connects to `t` (TLS with the certificate and name checks, or plain) and
+// runs `step(stream, tcp_layer)` on the connection.
+template <class R, class Step>
+net::awaitable<std::expected<R, std::string>> over_connection(ssl::context& context, const Target& t,
+                                                              Clock::time_point deadline, Step step) {
+    QV_CO_TRY(endpoints, co_await endpoints_of(t, deadline));
+
+    auto ex = co_await net::this_coro::executor;
+    if (!t.tls) {
+        beast::tcp_stream stream(ex);
+        stream.expires_at(deadline);
+        if (auto [ec, ep] = co_await stream.async_connect(*endpoints, kAwait); ec)
+            co_return std::unexpected(describe("connecting to " + t.where, ec, deadline));
+        co_return co_await step(stream, stream);
+    }
+
+    beast::ssl_stream<beast::tcp_stream> stream(ex, context);
+    SSL* ssl_handle = stream.native_handle();
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl_handle);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    if (t.address) {
+        // No SNI for an IP address; the certificate must name the address.
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, t.address->to_string().c_str()) != 1)
+            co_return std::unexpected("TLS setup for " + t.where + ": the address cannot be checked");
+    } else {
+        if (SSL_set_tlsext_host_name(ssl_handle, t.host_name.c_str()) != 1 ||
+            X509_VERIFY_PARAM_set1_host(param, t.host_name.data(), t.host_name.size()) != 1) {
+            ERR_clear_error();
+            co_return std::unexpected("TLS setup for " + t.where + ": the host name cannot be checked");
+        }
+    }
+
+    beast::tcp_stream& tcp_layer = beast::get_lowest_layer(stream);
+    tcp_layer.expires_at(deadline);
+    if (auto [ec, ep] = co_await tcp_layer.async_connect(*endpoints, kAwait); ec)
+        co_return std::unexpected(describe("connecting to " + t.where, ec, deadline));
+
+    tcp_layer.expires_at(deadline);
+    if (auto [ec] = co_await stream.async_handshake(ssl::stream_base::client, kAwait); ec)
+        co_return std::unexpected(describe_handshake(ssl_handle, t.where, ec, deadline));
+
+    co_return co_await step(stream, tcp_layer);
 }
 
 } // namespace
@@ -257,47 +368,20 @@ std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(T
 
 net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string url) const {
     const Clock::time_point deadline = Clock::now() + deadline_;
-
     QV_CO_TRY(target, read_url(url));
     const Target& t = *target;
+    auto step = [&t, deadline](auto& stream, beast::tcp_stream& tcp) { return exchange(stream, tcp, t, deadline); };
+    co_return co_await over_connection<Answer>(tls_->context, t, deadline, step);
+}
 
-    QV_CO_TRY(endpoints, co_await endpoints_of(t, deadline));
-
-    auto ex = co_await net::this_coro::executor;
-    if (!t.tls) {
-        beast::tcp_stream stream(ex);
-        stream.expires_at(deadline);
-        if (auto [ec, ep] = co_await stream.async_connect(*endpoints, kAwait); ec)
-            co_return std::unexpected(describe("connecting to " + t.where, ec, deadline));
-        co_return co_await exchange(stream, stream, t, deadline);
-    }
-
-    beast::ssl_stream<beast::tcp_stream> stream(ex, tls_->context);
-    SSL* ssl_handle = stream.native_handle();
-    X509_VERIFY_PARAM* param = SSL_get0_param(ssl_handle);
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    if (t.address) {
-        // No SNI for an IP address; the certificate must name the address.
-        if (X509_VERIFY_PARAM_set1_ip_asc(param, t.address->to_string().c_str()) != 1)
-            co_return std::unexpected("TLS setup for " + t.where + ": the address cannot be checked");
-    } else {
-        if (SSL_set_tlsext_host_name(ssl_handle, t.host_name.c_str()) != 1 ||
-            X509_VERIFY_PARAM_set1_host(param, t.host_name.data(), t.host_name.size()) != 1) {
-            ERR_clear_error();
-            co_return std::unexpected("TLS setup for " + t.where + ": the host name cannot be checked");
-        }
-    }
-
-    beast::tcp_stream& tcp_layer = beast::get_lowest_layer(stream);
-    tcp_layer.expires_at(deadline);
-    if (auto [ec, ep] = co_await tcp_layer.async_connect(*endpoints, kAwait); ec)
-        co_return std::unexpected(describe("connecting to " + t.where, ec, deadline));
-
-    tcp_layer.expires_at(deadline);
-    if (auto [ec] = co_await stream.async_handshake(ssl::stream_base::client, kAwait); ec)
-        co_return std::unexpected(describe_handshake(ssl_handle, t.where, ec, deadline));
-
-    co_return co_await exchange(stream, tcp_layer, t, deadline);
+net::awaitable<std::expected<StreamHead, std::string>> Transport::get_streamed(std::string url, BodySink& sink) const {
+    const Clock::time_point deadline = Clock::now() + deadline_;
+    QV_CO_TRY(target, read_url(url));
+    const Target& t = *target;
+    auto step = [&t, deadline, &sink](auto& stream, beast::tcp_stream& tcp) {
+        return stream_exchange(stream, tcp, t, deadline, sink);
+    };
+    co_return co_await over_connection<StreamHead>(tls_->context, t, deadline, step);
 }
 
 } // namespace quorvane::infrastructure::http_api

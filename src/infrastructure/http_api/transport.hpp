@@ -8,13 +8,15 @@
 //     address checked; SNI is sent for host names;
 //   - no redirect followed, no proxy, no cookies, no headers beyond Host;
 //   - no limit on the body's size (a 10,000-entry match history is ~13 MB).
-// Plain http is accepted as well (a statistics service on this machine).
+// Plain http is accepted as well (a statistics service on this machine);
+// callers that must have TLS (the updater) check the scheme themselves.
 //
 // Nothing here logs.
 
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -36,6 +38,23 @@ struct Answer {
     std::expected<std::string, std::string> body;
 };
 
+// The head of an answer whose body is handed over piece by piece.
+struct StreamHead {
+    unsigned status = 0;
+    std::optional<std::uint64_t> content_length;  // none: not announced
+    std::optional<std::string> location;          // the Location header
+};
+
+// Receives a streamed answer. Both calls come from the awaiting coroutine.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // The head; false when the body is not wanted (it is then not read).
+    virtual bool head(const StreamHead& head) = 0;
+    // The next piece of the body; a failure stops the transfer with its text.
+    virtual std::expected<void, std::string> chunk(std::string_view bytes) = 0;
+};
+
 class Transport {
 public:
     // Builds the TLS context with its trusted roots; fails with a one-line
@@ -52,6 +71,12 @@ public:
     // body included. Fails, with a one-line description, when the URL is not
     // usable or no answer head arrived in time.
     boost::asio::awaitable<std::expected<Answer, std::string>> get(std::string url) const;
+
+    // The same request, with the body handed to `sink` as it arrives (at most
+    // 64 KiB a piece) instead of being held. `sink` must outlive the await.
+    // Fails when no head arrived, when the body broke off, or with the
+    // sink's own text; the head otherwise.
+    boost::asio::awaitable<std::expected<StreamHead, std::string>> get_streamed(std::string url, BodySink& sink) const;
 
     struct Tls;
 

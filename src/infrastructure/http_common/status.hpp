@@ -15,6 +15,11 @@ std::string_view reason_phrase(unsigned status);
 // "500 Internal Server Error": the code, a space and its reason phrase.
 std::string status_text(unsigned status);
 
+// An interim answer (100 Continue, 103 Early Hints...), which precedes the
+// final one on the same exchange. 101 is not one: it ends HTTP on the
+// connection.
+constexpr bool is_interim(unsigned status) { return status >= 100 && status <= 199 && status != 101; }
+
 // The bytes read as UTF-8, each maximal ill-formed subpart replaced by one
 // U+FFFD (the replacement practice of the Unicode standard and of the WHATWG
 // decoder). Well-formed text comes back unchanged.

@@ -1,5 +1,8 @@
 #include "infrastructure/loopback_https/client.hpp"
 
+#include "infrastructure/http_common/growing_body.hpp"
+#include "infrastructure/http_common/status.hpp"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -14,6 +17,8 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
+
+#include <optional>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
@@ -61,7 +66,13 @@ struct Exchange {
              std::chrono::milliseconds budget)
         : context(std::move(ctx)), stream(ex, *context), port(port), budget(budget),
           deadline(Clock::now() + budget) {
-        parser.body_limit(kMaxBody);
+        fresh_parser();
+    }
+
+    // A parser for the next answer head (after an interim one, say).
+    void fresh_parser() {
+        parser.emplace();
+        parser->body_limit(kMaxBody);
     }
 
     beast::tcp_stream& tcp() { return beast::get_lowest_layer(stream); }
@@ -89,7 +100,7 @@ struct Exchange {
     std::shared_ptr<ssl::context> context; // outlives the stream
     beast::ssl_stream<beast::tcp_stream> stream;
     beast::flat_buffer buffer;
-    http::response_parser<http::string_body> parser;
+    std::optional<http::response_parser<http_common::GrowingStringBody>> parser;
     std::uint16_t port;
     std::chrono::milliseconds budget;
     Clock::time_point deadline;
@@ -156,10 +167,10 @@ LoopbackResponse::LoopbackResponse(LoopbackResponse&&) noexcept = default;
 LoopbackResponse& LoopbackResponse::operator=(LoopbackResponse&&) noexcept = default;
 LoopbackResponse::~LoopbackResponse() = default;
 
-unsigned LoopbackResponse::status() const { return exchange_->parser.get().result_int(); }
+unsigned LoopbackResponse::status() const { return exchange_->parser->get().result_int(); }
 
 std::optional<std::string> LoopbackResponse::header(std::string_view name) const {
-    const auto& fields = exchange_->parser.get();
+    const auto& fields = exchange_->parser->get();
     auto it = fields.find(beast::string_view(name.data(), name.size()));
     if (it == fields.end()) return std::nullopt;
     return std::string(it->value());
@@ -169,19 +180,19 @@ net::awaitable<std::expected<std::string, Failure>> LoopbackResponse::read_body(
     detail::Exchange& x = *exchange_;
     if (x.body_taken) co_return std::unexpected(Failure{Stage::Body, "the body was already read"});
     x.body_taken = true;
-    if (!x.parser.is_done()) {
+    if (!x.parser->is_done()) {
         x.arm();
-        auto [ec, n] = co_await http::async_read(x.stream, x.buffer, x.parser, kAwait);
-        if (ec == ssl::error::stream_truncated && x.parser.need_eof()) {
+        auto [ec, n] = co_await http::async_read(x.stream, x.buffer, *x.parser, kAwait);
+        if (ec == ssl::error::stream_truncated && x.parser->need_eof()) {
             // A body that ends with the connection, closed without a TLS
             // close_notify: the end of the connection is the end of the body.
             beast::error_code eof_ec;
-            x.parser.put_eof(eof_ec);
+            x.parser->put_eof(eof_ec);
             ec = eof_ec;
         }
         if (ec) co_return std::unexpected(Failure{Stage::Body, x.describe("reading the answer body from " + x.where(), ec)});
     }
-    co_return std::move(x.parser.get().body());
+    co_return std::move(x.parser->get().body());
 }
 
 // --- client -------------------------------------------------------------------
@@ -222,9 +233,14 @@ net::awaitable<std::expected<LoopbackResponse, Failure>> LoopbackHttpsClient::se
     if (auto [ec, n] = co_await http::async_write(x->stream, req, kAwait); ec)
         co_return std::unexpected(Failure{Stage::BeforeHead, x->describe("sending the request to " + x->where(), ec)});
 
-    x->arm();
-    if (auto [ec, n] = co_await http::async_read_header(x->stream, x->buffer, x->parser, kAwait); ec)
-        co_return std::unexpected(Failure{Stage::BeforeHead, x->describe("reading the answer from " + x->where(), ec)});
+    // Interim answers (100 Continue...) come before the final one: skipped.
+    for (;;) {
+        x->arm();
+        if (auto [ec, n] = co_await http::async_read_header(x->stream, x->buffer, *x->parser, kAwait); ec)
+            co_return std::unexpected(Failure{Stage::BeforeHead, x->describe("reading the answer from " + x->where(), ec)});
+        if (!http_common::is_interim(x->parser->get().result_int())) break;
+        x->fresh_parser();
+    }
 
     co_return LoopbackResponse(std::move(x));
 }

@@ -1,5 +1,6 @@
 #include "presentation/commands/studio.hpp"
 
+#include "application/use_cases/keep_recording.hpp"
 #include "lib/hotkey.hpp"
 #include "base/runtime.hpp"
 #include "base/try.hpp"
@@ -28,28 +29,10 @@ CommandResult<Nothing> studio_start_recording(std::string match_id, const AppSta
 
 CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::optional<std::int64_t> game_id,
                                                                          const AppState& state) {
-    auto stopped = co_await state.recorder->stop();
-    if (!stopped) co_return std::unexpected(CommandError::display(stopped.error()));
-    if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
-    auto settings_port = state.studio_settings;
-    auto settings = co_await base::blocking([&] { return settings_port->load_settings(); });
-    if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
-    const auto& s = **stopped;
-    domain::ClipMetadata clip;
-    clip.match_id = s.match_id;
-    clip.game_id = game_id;
-    clip.started_at = s.started_at;
-    clip.ended_at = s.ended_at;
-    clip.duration_s = s.duration_s;
-    clip.size_bytes = s.size_bytes;
-    clip.encoder = s.encoder;
-    clip.resolution = settings->resolution;
-    clip.fps = settings->fps;
-    clip.source = domain::ClipSource::Recorded;
-    auto store = state.clip_store;
-    auto saved = co_await base::blocking([&] { return store->save_clip(clip); });
-    if (!saved) co_return std::unexpected(CommandError::display(saved.error()));
-    co_return std::optional<domain::ClipMetadata>(std::move(clip));
+    application::CapturePorts ports{state.recorder, state.studio_settings, state.clip_store};
+    auto kept = co_await application::stop_and_keep_recording(std::move(ports), game_id);
+    if (!kept) co_return std::unexpected(CommandError::display(kept.error()));
+    co_return std::move(*kept);
 }
 
 CommandResult<std::optional<std::uint64_t>> studio_write_bookmark(const AppState& state) {
@@ -95,7 +78,7 @@ CommandResult<std::vector<domain::ClipMetadata>> studio_list_clips(const AppStat
 
 CommandResult<std::vector<MonitorEntry>> studio_list_monitors(const AppState&, const AppHandle& app) {
     auto monitors = app->available_monitors("main");
-    if (!monitors) co_return std::unexpected(CommandError::internal("monitors: no main window"));
+    if (!monitors) co_return std::unexpected(CommandError::internal("no main window"));
     auto primary = app->primary_monitor("main");
     std::vector<MonitorEntry> out;
     for (std::size_t i = 0; i < monitors->size(); ++i) {

@@ -37,6 +37,8 @@ struct ThreadBody {
 
 void* thread_main(void* arg) {
     const auto* t = static_cast<ThreadBody*>(arg);
+    // Named by its role, for debuggers and process listings (15 bytes at most).
+    pthread_setname_np(pthread_self(), "app-context-gen");
     (*t->body)();
     return nullptr;
 }

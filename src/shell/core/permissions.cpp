@@ -67,13 +67,17 @@ constexpr std::uint32_t kShellExecuteScope = 1;
 
 // The facility commands this shell provides. Every other granted key answers
 // "not supported".
-constexpr std::array<std::string_view, 13> kImplemented{
+constexpr std::array<std::string_view, 17> kImplemented{
     "plugin:dialog|open",
     "plugin:dialog|save",
     "plugin:event|listen",
     "plugin:event|unlisten",
     "plugin:opener|open_url",
     "plugin:process|restart",
+    "plugin:updater|check",
+    "plugin:updater|download",
+    "plugin:updater|download_and_install",
+    "plugin:updater|install",
     "plugin:window|close",
     "plugin:window|hide",
     "plugin:window|internal_toggle_maximize",

@@ -17,7 +17,7 @@ std::expected<void, std::string> Builder::run(std::shared_ptr<const AppContext>)
 
 std::unique_ptr<Facility> make_opener_facility() { return nullptr; }
 std::unique_ptr<Facility> make_store_facility() { return nullptr; }
-std::unique_ptr<Facility> make_updater_slot() { return nullptr; }
+std::unique_ptr<Facility> make_updater_facility() { return nullptr; }
 std::unique_ptr<Facility> make_process_facility() { return nullptr; }
 std::unique_ptr<Facility> make_global_shortcut_facility() { return nullptr; }
 std::unique_ptr<Facility> make_dialog_facility() { return nullptr; }

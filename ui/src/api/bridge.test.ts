@@ -171,3 +171,27 @@ describe("listen", () => {
     expect(seen).toEqual([{ state: "stopped" }]);
   });
 });
+
+describe("Channel", () => {
+  it("hands each message of its own number to its handler, in order, until closed", async () => {
+    const { win } = fakeShell(() => '{"ok":null}');
+    const bridge = await loadBridge(win);
+    const got: unknown[] = [];
+    const other: unknown[] = [];
+    const channel = new bridge.Channel<unknown>((m) => got.push(m));
+    const second = new bridge.Channel<unknown>((m) => other.push(m));
+    expect(second.id).not.toBe(channel.id);
+    const send = (id: number, m: string) =>
+      (win as unknown as { __QUORVANE_CHANNEL__: (i: number, p: unknown) => void }).__QUORVANE_CHANNEL__(id, m);
+    send(channel.id, '{"event":"Started","data":{"contentLength":null}}');
+    send(channel.id, '{"event":"Progress","data":{"chunkLength":65536}}');
+    send(second.id, '{"event":"Finished"}');
+    channel.close();
+    send(channel.id, '{"event":"Finished"}');
+    expect(got).toEqual([
+      { event: "Started", data: { contentLength: null } },
+      { event: "Progress", data: { chunkLength: 65536 } },
+    ]);
+    expect(other).toEqual([{ event: "Finished" }]);
+  });
+});

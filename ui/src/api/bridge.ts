@@ -32,6 +32,7 @@ declare global {
     webkit?: { messageHandlers?: { quorvane?: NativeMessageHandler } };
     __QUORVANE__?: { label?: string };
     __QUORVANE_EVENT__?: (name: string, payload: unknown) => void;
+    __QUORVANE_CHANNEL__?: (id: number, message: unknown) => void;
   }
 }
 
@@ -141,4 +142,40 @@ export async function listen<T>(event: string, handler: EventHandler<T>): Promis
       console.warn(`unlisten of ${event} failed: ${errorText(reason)}`);
     });
   };
+}
+
+// --- channels ------------------------------------------------------------------
+//
+// A command that reports progress (the updater's download) takes a channel's
+// number as an argument, e.g. `invoke("plugin:updater|download_and_install",
+// { onEvent: channel.id })`; the shell then calls
+// `window.__QUORVANE_CHANNEL__(id, message)` with each message's JSON text, in
+// sending order, to the calling page only.
+
+const channels = new Map<number, (message: unknown) => void>();
+let nextChannelId = 1;
+
+function deliverToChannel(id: number, message: unknown): void {
+  const handler = channels.get(id);
+  if (!handler) return;
+  try {
+    handler(decodePayload(message));
+  } catch (err) {
+    console.error(`handler of channel ${id} failed`, err);
+  }
+}
+
+export class Channel<T> {
+  readonly id: number;
+
+  constructor(onmessage: (message: T) => void) {
+    this.id = nextChannelId++;
+    channels.set(this.id, onmessage as (message: unknown) => void);
+    if (typeof window !== "undefined") window.__QUORVANE_CHANNEL__ = deliverToChannel;
+  }
+
+  // Later messages are dropped.
+  close(): void {
+    channels.delete(this.id);
+  }
 }

@@ -1,0 +1,44 @@
+#pragma once
+// Ending a capture without losing it: stopping the recorder and keeping what
+// it wrote as a clip of the library, and waiting for a capture to end before
+// something that would cut it short (installing an update, restarting).
+
+#include "domain/ports.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorvane::application {
+
+struct CapturePorts {
+    std::shared_ptr<domain::RecorderPort> recorder;
+    std::shared_ptr<domain::StudioSettingsPort> settings;
+    std::shared_ptr<domain::ClipStorePort> clip_store;
+};
+
+// Stops the running capture and saves its clip (with the stored resolution
+// and frame rate); nothing when no capture ran.
+domain::Task<std::optional<domain::ClipMetadata>> stop_and_keep_recording(CapturePorts ports,
+                                                                           std::optional<std::int64_t> game_id);
+
+// Returns once the recorder reports no running capture, looking every `poll`.
+boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::RecorderPort> recorder,
+                                                  std::chrono::milliseconds poll);
+
+// Restarts the program through `relaunch`, after stopping a running capture
+// and keeping it (the restart waits for that). When the capture cannot be
+// stopped, nothing is relaunched and the text says why.
+boost::asio::awaitable<std::expected<void, std::string>> restart_keeping_capture(
+    CapturePorts ports, std::function<std::expected<void, std::string>()> relaunch);
+
+// The game id of a clip id that the recording watcher made ("EUW1_<id>").
+std::optional<std::int64_t> game_id_of_clip(const std::string& clip_id);
+
+} // namespace quorvane::application

@@ -1,0 +1,50 @@
+#pragma once
+// Checking update packages against a minisign public key (Ed25519, through
+// libsodium).
+//
+// A public-key file is an "untrusted comment:" line and a Base64 line of
+// "Ed", the 8-byte key id and the 32-byte key. A signature file is an
+// "untrusted comment:" line, a Base64 line of the algorithm ("Ed": the
+// signature covers the file itself; "ED": it covers the file's BLAKE2b-512
+// hash), the key id and the 64-byte signature, then a "trusted comment:" line
+// and the Base64 global signature, which covers the signature followed by the
+// trusted comment's text. A package passes only when the key ids match and
+// both signatures verify: the trusted comment cannot be swapped either.
+//
+// The settings and the update manifest carry both files in Base64 form (the
+// Base64 of the whole file text).
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quorvane::infrastructure::updater {
+
+struct MinisignPublicKey {
+    std::array<std::uint8_t, 8> key_id{};
+    std::array<std::uint8_t, 32> key{};
+};
+
+struct MinisignSignature {
+    bool prehashed = false;  // "ED"
+    std::array<std::uint8_t, 8> key_id{};
+    std::array<std::uint8_t, 64> signature{};
+    std::string trusted_comment;  // the text after "trusted comment: "
+    std::array<std::uint8_t, 64> global_signature{};
+};
+
+// From the Base64 form of the file, or from the file's text itself.
+std::expected<MinisignPublicKey, std::string> parse_public_key(std::string_view text);
+std::expected<MinisignSignature, std::string> parse_signature(std::string_view text);
+
+// Verifies the file's content; the text says why it did not verify.
+std::expected<void, std::string> verify_file(const MinisignPublicKey& key, const MinisignSignature& signature,
+                                             const std::filesystem::path& file);
+
+// The key id as minisign shows it (16 upper-case hex digits, little-endian).
+std::string key_id_text(const std::array<std::uint8_t, 8>& id);
+
+} // namespace quorvane::infrastructure::updater

@@ -1,0 +1,50 @@
+#pragma once
+// Replacing a file (the program's own executable) so that at every moment
+// the path holds either the whole old file or the whole new one: the new
+// content is written to a temporary file in the same folder, flushed to disk,
+// given the old file's permission bits, renamed over the old one, and the
+// folder is flushed so that the rename itself survives a crash.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quorvane::infrastructure::updater {
+
+// A temporary file beside `target`, open for writing; removed when dropped
+// unless it was committed.
+class StagedFile {
+public:
+    static std::expected<StagedFile, std::string> create_beside(const std::filesystem::path& target);
+
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile();
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& target() const { return target_; }
+    std::uint64_t size() const { return size_; }
+
+    std::expected<void, std::string> write(std::string_view bytes);
+    // Flushes the content to disk and closes the file.
+    std::expected<void, std::string> finish();
+    // Renames the finished file over the target, keeping the target's mode.
+    std::expected<void, std::string> commit();
+
+private:
+    StagedFile(std::filesystem::path path, std::filesystem::path target, int fd)
+        : path_(std::move(path)), target_(std::move(target)), fd_(fd) {}
+    void discard();
+
+    std::filesystem::path path_;
+    std::filesystem::path target_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    bool committed_ = false;
+};
+
+} // namespace quorvane::infrastructure::updater

@@ -1,0 +1,182 @@
+#include "infrastructure/updater/updater.hpp"
+
+#include "infrastructure/http_api/transport.hpp"
+#include "infrastructure/http_common/status.hpp"
+#include "base/try.hpp"
+
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+namespace quorvane::infrastructure::updater {
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+bool is_redirect(unsigned status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// `url` when it is an absolute https address; what is wrong with it otherwise.
+std::expected<std::string, std::string> https_only(std::string_view url, std::string_view what) {
+    auto parsed = boost::urls::parse_uri(boost::urls::string_view(url.data(), url.size()));
+    if (!parsed) return std::unexpected(std::string(what) + " is not a valid address: " + std::string(url));
+    if (parsed->scheme_id() != boost::urls::scheme::https)
+        return std::unexpected(std::string(what) + " is not an https address: " + std::string(url));
+    return std::string(url);
+}
+
+// The redirect's target, resolved against the address that answered.
+std::expected<std::string, std::string> redirect_target(const std::string& from, const std::string& location) {
+    auto base = boost::urls::parse_uri(from);
+    auto ref = boost::urls::parse_uri_reference(location);
+    if (!base || !ref) return std::unexpected("invalid redirect to " + location);
+    boost::urls::url out;
+    if (auto r = boost::urls::resolve(*base, *ref, out); !r) return std::unexpected("invalid redirect to " + location);
+    return https_only(out.buffer(), "the redirect");
+}
+
+// Collects the manifest's body (a few kilobytes; 1 MiB at most).
+class TextSink final : public http_api::BodySink {
+public:
+    std::string body;
+    bool head(const http_api::StreamHead& h) override { return h.status >= 200 && h.status <= 299; }
+    std::expected<void, std::string> chunk(std::string_view bytes) override {
+        if (body.size() + bytes.size() > (1u << 20))
+            return std::unexpected(std::string("the update manifest is too large"));
+        body.append(bytes);
+        return {};
+    }
+};
+
+} // namespace
+
+Updater::Updater(UpdaterOptions options, SemanticVersion current, MinisignPublicKey key,
+                 std::shared_ptr<const http_api::Transport> check_transport,
+                 std::shared_ptr<const http_api::Transport> download_transport)
+    : options_(std::move(options)), current_(std::move(current)), key_(key),
+      check_transport_(std::move(check_transport)), download_transport_(std::move(download_transport)) {
+    current_text_ = options_.current_version;
+}
+
+std::expected<std::shared_ptr<Updater>, std::string> Updater::create(UpdaterOptions options) {
+    auto current = parse_semver(options.current_version);
+    if (!current) return std::unexpected("the running version is not a semantic version: " + options.current_version);
+    QV_TRY(key, parse_public_key(options.pubkey));
+    if (options.endpoint) {
+        if (auto ok = https_only(*options.endpoint, "the update endpoint"); !ok) return std::unexpected(ok.error());
+    }
+    QV_TRY(check, http_api::Transport::create({options.check_deadline, options.extra_root_pem}));
+    QV_TRY(download, http_api::Transport::create({options.download_deadline, options.extra_root_pem}));
+    return std::shared_ptr<Updater>(
+        new Updater(std::move(options), std::move(*current), *key, std::move(*check), std::move(*download)));
+}
+
+std::expected<void, std::string> Updater::newer_or_refuse(const UpdateManifest& update) const {
+    if (compare(update.version, current_) != std::strong_ordering::greater)
+        return std::unexpected("version " + update.version_text + " is not newer than the running version " +
+                               current_text_);
+    return {};
+}
+
+boost::asio::awaitable<std::expected<std::optional<UpdateManifest>, std::string>> Updater::check() const {
+    using Out = std::expected<std::optional<UpdateManifest>, std::string>;
+    if (!options_.endpoint) co_return Out(std::nullopt);
+
+    std::string url = *options_.endpoint;
+    for (int hop = 0;; ++hop) {
+        TextSink sink;
+        auto head = co_await check_transport_->get_streamed(url, sink);
+        if (!head) co_return std::unexpected("the update check failed: " + head.error());
+        if (is_redirect(head->status) && head->location && hop < kMaxRedirects) {
+            auto next = redirect_target(url, *head->location);
+            if (!next) co_return std::unexpected("the update check failed: " + next.error());
+            url = std::move(*next);
+            continue;
+        }
+        // No content: nothing is published.
+        if (head->status == 204) co_return Out(std::nullopt);
+        if (head->status < 200 || head->status > 299)
+            co_return std::unexpected("the update server answered " + http_common::status_text(head->status));
+        QV_CO_TRY(manifest, read_manifest(sink.body));
+        if (compare(manifest->version, current_) != std::strong_ordering::greater) co_return Out(std::nullopt);
+        co_return Out(std::move(*manifest));
+    }
+}
+
+namespace {
+
+// Writes the package to the staged file and reports the progress.
+class PackageSink final : public http_api::BodySink {
+public:
+    PackageSink(StagedFile& file, const ProgressFn& progress) : file_(file), progress_(progress) {}
+    unsigned status = 0;
+    std::optional<std::string> location;
+    std::optional<std::uint64_t> announced;
+
+    bool head(const http_api::StreamHead& h) override {
+        status = h.status;
+        location = h.location;
+        if (h.status < 200 || h.status > 299) return false;
+        announced = h.content_length;
+        if (progress_) progress_({DownloadEvent::Kind::Started, h.content_length, 0});
+        return true;
+    }
+    std::expected<void, std::string> chunk(std::string_view bytes) override {
+        if (auto w = file_.write(bytes); !w) return w;
+        if (progress_) progress_({DownloadEvent::Kind::Progress, std::nullopt, bytes.size()});
+        return {};
+    }
+
+private:
+    StagedFile& file_;
+    const ProgressFn& progress_;
+};
+
+} // namespace
+
+boost::asio::awaitable<std::expected<StagedPackage, std::string>> Updater::download(UpdateManifest update,
+                                                                                    ProgressFn progress) const {
+    if (auto newer = newer_or_refuse(update); !newer) co_return std::unexpected(newer.error());
+    QV_CO_TRY(url, https_only(update.url, "the package address"));
+    // Before any byte is fetched: the signature must be readable.
+    QV_CO_TRY(signature, parse_signature(update.signature));
+
+    QV_CO_TRY(staged, StagedFile::create_beside(options_.executable));
+
+    std::string current_url = std::move(*url);
+    for (int hop = 0;; ++hop) {
+        PackageSink sink(*staged, progress);
+        auto head = co_await download_transport_->get_streamed(current_url, sink);
+        if (!head) co_return std::unexpected("the package download failed: " + head.error());
+        if (is_redirect(sink.status) && sink.location && hop < kMaxRedirects) {
+            auto next = redirect_target(current_url, *sink.location);
+            if (!next) co_return std::unexpected("the package download failed: " + next.error());
+            current_url = std::move(*next);
+            continue;
+        }
+        if (sink.status < 200 || sink.status > 299)
+            co_return std::unexpected("the package download failed: the server answered " +
+                                      http_common::status_text(sink.status));
+        if (sink.announced && *sink.announced != staged->size())
+            co_return std::unexpected("the package download failed: " + std::to_string(staged->size()) + " of " +
+                                      std::to_string(*sink.announced) + " bytes arrived");
+        break;
+    }
+    if (staged->size() == 0) co_return std::unexpected(std::string("the package download failed: the package is empty"));
+    if (progress) progress({DownloadEvent::Kind::Finished, std::nullopt, 0});
+
+    if (auto done = staged->finish(); !done) co_return std::unexpected(std::move(done.error()));
+    if (auto verified = verify_file(key_, *signature, staged->path()); !verified)
+        co_return std::unexpected("the update was refused: " + verified.error());
+    co_return StagedPackage{std::move(update), std::move(*staged)};
+}
+
+std::expected<void, std::string> Updater::install(StagedPackage package) const {
+    if (auto newer = newer_or_refuse(package.update); !newer) return std::unexpected(newer.error());
+    if (package.file.target() != options_.executable)
+        return std::unexpected(std::string("the package was staged for another file"));
+    return package.file.commit();
+}
+
+} // namespace quorvane::infrastructure::updater

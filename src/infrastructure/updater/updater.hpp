@@ -1,0 +1,96 @@
+#pragma once
+// The self-updater: asks the update feed whether a newer version is
+// published, downloads its package (the program's executable) beside the
+// installed one, verifies its minisign signature and replaces the installed
+// executable atomically.
+//
+// Safety properties:
+//   - HTTPS only, for the feed, the package and every redirect (at most 5,
+//     never to another scheme); certificates are checked against the
+//     built-in roots with the statistics client's TLS stack;
+//   - nothing is replaced before the package's signature (key id, signature
+//     and trusted comment) verified against the configured key;
+//   - a version that is not newer than the running one is never installed,
+//     so a replayed old manifest cannot downgrade the program;
+//   - any failure leaves the installed executable untouched and removes the
+//     temporary file.
+// With no endpoint, no update request is made at all and check() answers
+// that there is no update.
+
+#include "infrastructure/updater/manifest.hpp"
+#include "infrastructure/updater/minisign.hpp"
+#include "infrastructure/updater/replace_file.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorvane::infrastructure::http_api { class Transport; }
+
+namespace quorvane::infrastructure::updater {
+
+struct UpdaterOptions {
+    std::optional<std::string> endpoint;  // HTTPS address of the manifest; none: never ask
+    std::string pubkey;                   // Base64 of a minisign public-key file
+    std::string current_version;          // the running program's version
+    std::filesystem::path executable;     // the file an install replaces
+    std::chrono::milliseconds check_deadline = std::chrono::seconds(30);
+    std::chrono::milliseconds download_deadline = std::chrono::minutes(15);
+    // Trusted besides the built-in roots (tests: the fake server's CA), PEM.
+    std::optional<std::string> extra_root_pem;
+};
+
+struct DownloadEvent {
+    enum class Kind { Started, Progress, Finished };
+    Kind kind = Kind::Started;
+    std::optional<std::uint64_t> content_length;  // Started: the announced size
+    std::uint64_t chunk_length = 0;               // Progress: bytes of this piece
+};
+using ProgressFn = std::function<void(const DownloadEvent&)>;
+
+// A downloaded, verified package waiting beside the executable.
+struct StagedPackage {
+    UpdateManifest update;
+    StagedFile file;
+};
+
+class Updater {
+public:
+    static std::expected<std::shared_ptr<Updater>, std::string> create(UpdaterOptions options);
+
+    const std::string& current_version() const { return current_text_; }
+    bool has_endpoint() const { return options_.endpoint.has_value(); }
+
+    // The newer version published, or none.
+    boost::asio::awaitable<std::expected<std::optional<UpdateManifest>, std::string>> check() const;
+
+    // Downloads `update`'s package with its progress (Started, one Progress
+    // per piece, Finished once the last byte arrived), then verifies it.
+    boost::asio::awaitable<std::expected<StagedPackage, std::string>> download(UpdateManifest update,
+                                                                               ProgressFn progress) const;
+
+    // Replaces the executable with the verified package.
+    std::expected<void, std::string> install(StagedPackage package) const;
+
+private:
+    Updater(UpdaterOptions options, SemanticVersion current, MinisignPublicKey key,
+            std::shared_ptr<const http_api::Transport> check_transport,
+            std::shared_ptr<const http_api::Transport> download_transport);
+    std::expected<void, std::string> newer_or_refuse(const UpdateManifest& update) const;
+
+    UpdaterOptions options_;
+    SemanticVersion current_;
+    std::string current_text_;
+    MinisignPublicKey key_;
+    std::shared_ptr<const http_api::Transport> check_transport_;
+    std::shared_ptr<const http_api::Transport> download_transport_;
+};
+
+} // namespace quorvane::infrastructure::updater

@@ -1,0 +1,380 @@
+// The self-updater against a fake update server on 127.0.0.1 (HTTPS with a
+// test CA given to the updater directly), with key pairs made at run time.
+
+#include "fixtures/fake_peer.hpp"
+#include "fixtures/minisign_signer.hpp"
+#include "infrastructure/installation/installation_file.hpp"
+#include "infrastructure/updater/minisign.hpp"
+#include "infrastructure/updater/semver.hpp"
+#include "infrastructure/updater/updater.hpp"
+#include "base/runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace quorvane;
+using namespace quorvane::infrastructure::updater;
+using quorvane::testing::FakePeer;
+using quorvane::testing::FakeResponse;
+using quorvane::testing::MinisignSigner;
+
+namespace {
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_all(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
+
+// A folder holding a stand-in for the installed executable.
+struct InstallFolder {
+    fs::path dir;
+    fs::path exe;
+    static constexpr std::string_view kOld = "#!/bin/sh\necho old program\n";
+    InstallFolder() {
+        std::string templ = (fs::temp_directory_path() / "quorvane-updater-XXXXXX").string();
+        dir = ::mkdtemp(templ.data());
+        exe = dir / "quorvane";
+        write_all(exe, kOld);
+        ::chmod(exe.c_str(), 0750);
+    }
+    ~InstallFolder() { fs::remove_all(dir); }
+    // Every file in the folder: only the executable when nothing was left behind.
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        return out;
+    }
+};
+
+std::string manifest(std::string_view version, std::string_view url, std::string_view signature,
+                     std::optional<std::string> notes = std::nullopt) {
+    boost::json::object linux_entry{{"url", url}, {"signature", signature}};
+    boost::json::object m{{"version", version},
+                          {"pub_date", "2025-06-01T12:00:00Z"},
+                          {"platforms", {{"linux-x86_64", linux_entry}, {"windows-x86_64", {{"url", "x"}}}}}};
+    if (notes) m["notes"] = *notes;
+    return boost::json::serialize(m);
+}
+
+std::string big_package() {
+    std::string p;
+    for (int i = 0; p.size() < 300'000; ++i) p += "new program build line " + std::to_string(i) + "\n";
+    return p;
+}
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    std::shared_ptr<Updater> make(std::optional<std::string> pubkey = std::nullopt) {
+        UpdaterOptions o;
+        o.endpoint = peer.base_url() + "/updates/latest.json";
+        o.pubkey = pubkey ? *pubkey : signer.public_key_base64();
+        o.current_version = "1.0.2";
+        o.executable = folder.exe;
+        o.check_deadline = std::chrono::seconds(5);
+        o.download_deadline = std::chrono::seconds(10);
+        o.extra_root_pem = peer.ca_pem();
+        auto u = Updater::create(std::move(o));
+        EXPECT_TRUE(u) << (u ? "" : u.error());
+        return u ? *u : nullptr;
+    }
+    void publish(std::string_view version, const std::string& package, const std::string& signature,
+                 FakeResponse package_response) {
+        peer.on("GET", "/updates/latest.json",
+                FakeResponse::json(manifest(version, peer.base_url() + "/pkg/quorvane", signature, "Corrections")));
+        package_response.body = package;
+        peer.on("GET", "/pkg/quorvane", std::move(package_response));
+    }
+    std::expected<std::optional<UpdateManifest>, std::string> check(const std::shared_ptr<Updater>& u) {
+        return base::run_sync(u->check());
+    }
+
+    FakePeer peer;
+    MinisignSigner signer;
+    InstallFolder folder;
+};
+
+} // namespace
+
+TEST(SemanticVersion, PrecedenceAndParsing) {
+    // Each is lower than the next.
+    const std::vector<std::string> ordered = {"0.9.99", "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                                              "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+                                              "1.0.0", "1.0.2", "1.0.10", "1.1.0-0", "1.1.0", "2.0.0"};
+    for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
+        auto a = parse_semver(ordered[i]), b = parse_semver(ordered[i + 1]);
+        ASSERT_TRUE(a && b) << ordered[i] << " / " << ordered[i + 1];
+        EXPECT_EQ(compare(*a, *b), std::strong_ordering::less) << ordered[i] << " < " << ordered[i + 1];
+        EXPECT_EQ(compare(*b, *a), std::strong_ordering::greater) << ordered[i + 1] << " > " << ordered[i];
+    }
+    EXPECT_EQ(compare(*parse_semver("1.0.2+build.7"), *parse_semver("1.0.2")), std::strong_ordering::equal);
+    EXPECT_EQ(parse_semver("1.0.0-rc.1+sha.5114f85")->to_string(), "1.0.0-rc.1+sha.5114f85");
+    for (std::string_view bad : {"", "1", "1.0", "1.0.0.0", "v1.0.0", "01.0.0", "1.0.0-", "1.0.0-01", "1.0.0-a..b",
+                                 "1.0.0+", "1.0.x", " 1.0.0", "1.0.0 "})
+        EXPECT_FALSE(parse_semver(bad)) << bad;
+}
+
+TEST(Minisign, VerifiesBothAlgorithmsAndRefusesEveryTampering) {
+    MinisignSigner signer, other;
+    const fs::path file = fs::temp_directory_path() / ("quorvane-minisign-" + std::to_string(::getpid()));
+    const std::string content = "the package";
+    write_all(file, content);
+    auto key = parse_public_key(signer.public_key_base64());
+    ASSERT_TRUE(key) << key.error();
+    EXPECT_EQ(key->key_id, signer.key_id());
+
+    const std::string sig_ed = signer.sign(content, {.prehashed = false});
+    const std::string sig_ED = signer.sign(content, {.prehashed = true});
+    const std::string good_sig = signer.raw_signature(content);
+    const std::string comment = "timestamp:1\tfile:quorvane";
+    const std::string global = signer.raw_signature(good_sig + comment);
+    auto wrong_id = signer.key_id();
+    wrong_id[0] ^= 1;
+
+    struct Case {
+        const char* name;
+        std::string signature;
+        std::string error;  // empty: verifies
+    };
+    const std::vector<Case> cases = {
+        {"legacy Ed", sig_ed, ""},
+        {"pre-hashed ED", sig_ED, ""},
+        {"other key", other.sign(content), "signed with key"},
+        {"other content", signer.sign("another package"), "signature does not verify"},
+        {"trusted comment swapped",
+         MinisignSigner::signature_file_base64("Ed", signer.key_id(), good_sig, "timestamp:2\tfile:quorvane", global),
+         "trusted comment does not verify"},
+        {"key id changed", MinisignSigner::signature_file_base64("Ed", wrong_id, good_sig, comment, global),
+         "signed with key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sig = parse_signature(c.signature);
+        ASSERT_TRUE(sig) << sig.error();
+        auto r = verify_file(*key, *sig, file);
+        if (c.error.empty()) {
+            EXPECT_TRUE(r) << r.error();
+        } else {
+            ASSERT_FALSE(r);
+            EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+        }
+    }
+    EXPECT_FALSE(parse_signature(MinisignSigner::signature_file_base64("Xx", signer.key_id(), good_sig, comment, global)));
+    EXPECT_FALSE(parse_signature("bm90IGEgc2lnbmF0dXJl"));
+    EXPECT_FALSE(parse_public_key(""));
+    fs::remove(file);
+}
+
+TEST_F(UpdaterTest, CheckAnswersOnlyANewerVersion) {
+    auto u = make();
+    const std::string sig = signer.sign("x");
+    struct Case {
+        FakeResponse feed;
+        std::optional<std::string> expected_version;
+    };
+    const std::vector<Case> cases = {
+        {FakeResponse::json(manifest("1.0.2", "https://127.0.0.1/p", sig)), std::nullopt},
+        {FakeResponse::json(manifest("1.0.1", "https://127.0.0.1/p", sig)), std::nullopt},
+        {FakeResponse::json(manifest("1.0.2-rc.1", "https://127.0.0.1/p", sig)), std::nullopt},
+        {FakeResponse::with_status(204), std::nullopt},
+        {FakeResponse::json(manifest("1.0.3-beta.1", "https://127.0.0.1/p", sig)), "1.0.3-beta.1"},
+        {FakeResponse::json(manifest("1.1.0", "https://127.0.0.1/p", sig, "Corrections")), "1.1.0"},
+    };
+    for (const auto& c : cases) {
+        peer.on("GET", "/updates/latest.json", c.feed);
+        auto r = check(u);
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_EQ(r->has_value(), c.expected_version.has_value()) << c.feed.body;
+        if (*r) {
+            EXPECT_EQ((*r)->version_text, *c.expected_version);
+            EXPECT_EQ((*r)->pub_date, "2025-06-01T12:00:00Z");
+        }
+    }
+    auto last = check(u);
+    EXPECT_EQ((*last)->notes, "Corrections");
+    EXPECT_EQ(peer.last_request()->path(), "/updates/latest.json");
+
+    // Failures come back as texts.
+    peer.on("GET", "/updates/latest.json", FakeResponse::with_status(500, "down"));
+    EXPECT_EQ(check(u).error(), "the update server answered 500 Internal Server Error");
+    peer.on("GET", "/updates/latest.json", FakeResponse::json(R"({"version":"1.1.0","platforms":{}})"));
+    EXPECT_NE(check(u).error().find("no package for linux-x86_64"), std::string::npos);
+    peer.on("GET", "/updates/latest.json", FakeResponse::json(R"({"version":"latest","platforms":{}})"));
+    EXPECT_NE(check(u).error().find("not a semantic version"), std::string::npos);
+}
+
+TEST_F(UpdaterTest, NoEndpointMeansNoRequestAndOnlyHttpsEndpoints) {
+    UpdaterOptions o;
+    o.pubkey = signer.public_key_base64();
+    o.current_version = "1.0.2";
+    o.executable = folder.exe;
+    auto silent = Updater::create(o);
+    ASSERT_TRUE(silent) << silent.error();
+    auto r = base::run_sync((*silent)->check());
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->has_value());
+    EXPECT_EQ(peer.request_count(), 0u);
+
+    o.endpoint = "http://127.0.0.1:9/updates/latest.json";
+    EXPECT_NE(Updater::create(o).error().find("not an https address"), std::string::npos);
+}
+
+TEST_F(UpdaterTest, DownloadReportsStartEveryChunkAndEndThenInstallsAtomically) {
+    const std::string package = big_package();
+    for (bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "with a content length" : "chunked, no content length");
+        InstallFolder f;
+        folder.exe = f.exe;
+        FakeResponse resp = FakeResponse::text("");
+        if (!announced) resp.chunked_body();
+        publish("1.1.0", package, signer.sign(package), resp);
+        auto u = make();
+        auto found = check(u);
+        ASSERT_TRUE(found && *found);
+
+        std::vector<DownloadEvent> events;
+        auto staged = base::run_sync(u->download(**found, [&](const DownloadEvent& e) { events.push_back(e); }));
+        ASSERT_TRUE(staged) << staged.error();
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events.front().kind, DownloadEvent::Kind::Started);
+        EXPECT_EQ(events.front().content_length, announced ? std::optional<std::uint64_t>(package.size()) : std::nullopt);
+        EXPECT_EQ(events.back().kind, DownloadEvent::Kind::Finished);
+        std::uint64_t sum = 0;
+        for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+            EXPECT_EQ(events[i].kind, DownloadEvent::Kind::Progress);
+            EXPECT_GT(events[i].chunk_length, 0u);
+            sum += events[i].chunk_length;
+        }
+        EXPECT_EQ(sum, package.size());
+        EXPECT_GT(events.size(), 3u) << "300 kB should arrive in more than one piece";
+
+        // Verified and waiting beside the executable; nothing replaced yet.
+        EXPECT_EQ(read_all(f.exe), InstallFolder::kOld);
+        EXPECT_EQ(staged->file.path().parent_path(), f.dir);
+        EXPECT_EQ(read_all(staged->file.path()), package);
+
+        auto installed = u->install(std::move(*staged));
+        ASSERT_TRUE(installed) << installed.error();
+        EXPECT_EQ(read_all(f.exe), package);
+        struct stat st{};
+        ASSERT_EQ(::stat(f.exe.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0750u);
+        EXPECT_EQ(f.files(), std::vector<std::string>{"quorvane"});
+    }
+}
+
+TEST_F(UpdaterTest, EveryBadPackageIsRefusedAndNothingIsReplaced) {
+    const std::string package = big_package();
+    MinisignSigner other;
+    const std::string good = signer.raw_signature(package);
+    const std::string comment = "timestamp:1\tfile:quorvane";
+    auto wrong_id = signer.key_id();
+    wrong_id[3] ^= 0x40;
+    std::string tampered = package;
+    tampered[1000] ^= 1;
+
+    struct Case {
+        const char* name;
+        std::string version = "1.1.0";
+        std::string url_path = "/pkg/quorvane";
+        std::string scheme = "https";
+        std::string signature;
+        FakeResponse response = FakeResponse::text("");
+        std::string served;
+        std::string error;
+    };
+    std::vector<Case> cases;
+    cases.push_back({.name = "signed by another key", .signature = other.sign(package), .served = package,
+                     .error = "signed with key"});
+    cases.push_back({.name = "tampered package", .signature = signer.sign(package), .served = tampered,
+                     .error = "signature does not verify"});
+    cases.push_back({.name = "tampered trusted comment",
+                     .signature = MinisignSigner::signature_file_base64("Ed", signer.key_id(), good,
+                                                                        "timestamp:9\tfile:quorvane",
+                                                                        signer.raw_signature(good + comment)),
+                     .served = package, .error = "trusted comment does not verify"});
+    cases.push_back({.name = "wrong key id",
+                     .signature = MinisignSigner::signature_file_base64("Ed", wrong_id, good, comment,
+                                                                        signer.raw_signature(good + comment)),
+                     .served = package, .error = "signed with key"});
+    cases.push_back({.name = "http package address", .scheme = "http", .signature = signer.sign(package),
+                     .served = package, .error = "not an https address"});
+    cases.push_back({.name = "older version", .version = "1.0.1", .signature = signer.sign(package), .served = package,
+                     .error = "not newer than the running version 1.0.2"});
+    cases.push_back({.name = "cut short", .signature = signer.sign(package),
+                     .response = FakeResponse::text("").drop_body(1000), .served = package,
+                     .error = "the package download failed"});
+    cases.push_back({.name = "redirect to http", .url_path = "/moved", .signature = signer.sign(package),
+                     .served = package, .error = "the redirect is not an https address"});
+    cases.push_back({.name = "not found", .url_path = "/nothing", .signature = signer.sign(package),
+                     .served = package, .error = "the server answered 404 Not Found"});
+
+    peer.on("GET", "/moved", FakeResponse::with_status(302).header("Location", "http://127.0.0.1:9/pkg/quorvane"));
+    auto u = make();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.response.body = c.served;
+        peer.on("GET", "/pkg/quorvane", c.response);
+        UpdateManifest m;
+        m.version = *parse_semver(c.version);
+        m.version_text = c.version;
+        m.url = c.scheme + "://127.0.0.1:" + std::to_string(peer.port()) + c.url_path;
+        m.signature = c.signature;
+        auto staged = base::run_sync(u->download(m, {}));
+        ASSERT_FALSE(staged);
+        EXPECT_NE(staged.error().find(c.error), std::string::npos) << staged.error();
+        EXPECT_EQ(read_all(folder.exe), InstallFolder::kOld);
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"quorvane"});
+    }
+}
+
+TEST_F(UpdaterTest, RedirectsWithinHttpsAreFollowed) {
+    const std::string package = "small package";
+    peer.on("GET", "/updates/latest.json", FakeResponse::with_status(307).header("Location", "/feed/v2.json"));
+    peer.on("GET", "/feed/v2.json",
+            FakeResponse::json(manifest("2.0.0", peer.base_url() + "/dl", signer.sign(package))));
+    peer.on("GET", "/dl", FakeResponse::with_status(302).header("Location", peer.base_url() + "/pkg/quorvane"));
+    peer.on("GET", "/pkg/quorvane", FakeResponse::text(package));
+    auto u = make();
+    auto found = check(u);
+    ASSERT_TRUE(found && *found) << (found ? "no update" : found.error());
+    auto staged = base::run_sync(u->download(**found, {}));
+    ASSERT_TRUE(staged) << staged.error();
+    ASSERT_TRUE(u->install(std::move(*staged)));
+    EXPECT_EQ(read_all(folder.exe), package);
+}
+
+TEST(InstallationFile, UpdateEndpointOnlyWhenPresentAndWellFormed) {
+    const fs::path file = fs::temp_directory_path() / ("quorvane-installation-" + std::to_string(::getpid()) + ".json");
+    struct Case {
+        std::optional<std::string> content;
+        std::optional<std::string> endpoint;
+    };
+    const std::vector<Case> cases = {
+        {R"({"updateEndpoint":"https://127.0.0.1:4443/updates/latest.json","apiUrl":"x"})",
+         "https://127.0.0.1:4443/updates/latest.json"},
+        {R"({"apiUrl":"https://stats.example"})", std::nullopt},
+        {R"({"updateEndpoint":""})", std::nullopt},
+        {R"({"updateEndpoint":7})", std::nullopt},
+        {"{not json", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file);
+        if (c.content) write_all(file, *c.content);
+        EXPECT_EQ(infrastructure::installation::read_update_endpoint(file), c.endpoint) << c.content.value_or("<none>");
+    }
+    fs::remove(file);
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(infrastructure::installation::installation_file_path("gg.quorvane.app"),
+              fs::path("/cfg/gg.quorvane.app/installation.json"));
+}

@@ -1,0 +1,68 @@
+// Every record the commands and the service requests hand to the interface.
+// The records with native field tables come from records.generated.ts; the
+// few below have no table of their own on the native side (or are answers of
+// the service requests that the page sends itself).
+export * from "./records.generated";
+
+export type ReplayUiState = "downloaded" | "available" | "downloading" | "unavailable";
+
+// The answer of get_replay_metadata.
+export interface ReplayStatus {
+  gameId: number;
+  uiState: ReplayUiState;
+  downloadProgress: number;
+}
+
+// One monitor of studio_list_monitors, in physical pixels.
+export interface MonitorEntry {
+  index: number;
+  name: string;
+  width: number;
+  height: number;
+  x: number;
+  y: number;
+  isPrimary: boolean;
+}
+
+// The answer of the profile refresh; other keys are not read.
+export interface ProfileRefreshReport {
+  gameName: string;
+  tagLine: string;
+  [key: string]: unknown;
+}
+
+export interface LiveGameParticipant {
+  puuid: string | null;
+  gameName: string | null;
+  tagLine: string | null;
+  teamId: number;
+  championId: number;
+  lastCrawledAt: number | null;
+}
+
+// The answer of the live game request. `gameStartTime` 0 or absent means now.
+export interface LiveGame {
+  gameStartTime?: number;
+  gameLength: number;
+  queueId?: number;
+  participants: LiveGameParticipant[];
+}
+
+export interface MatchTimelineEvent {
+  kind: string;
+  timestampMs: number;
+  [key: string]: unknown;
+}
+
+export interface MatchTimelineParticipant {
+  puuid: string;
+  [key: string]: unknown;
+}
+
+// The answer of the timeline request; the match screens read the parts of
+// the frames and events that they show.
+export interface MatchTimeline {
+  frames: Record<string, unknown>[];
+  events: MatchTimelineEvent[];
+  participants: MatchTimelineParticipant[];
+}
