@@ -8,6 +8,7 @@
 #include "infrastructure/updater/semver.hpp"
 #include "infrastructure/updater/updater.hpp"
 #include "base/runtime.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,15 @@ void write_all(const fs::path& p, std::string_view text) { std::ofstream(p, std:
 
 // A folder holding a stand-in for the installed executable.
 struct InstallFolder {
-    fs::path dir;
+    quorvane::testing::TempDir scratch{"quorvane-updater-"};
+    fs::path dir = scratch.path();
     fs::path exe;
     static constexpr std::string_view kOld = "#!/bin/sh\necho old program\n";
     InstallFolder() {
-        std::string templ = (fs::temp_directory_path() / "quorvane-updater-XXXXXX").string();
-        dir = ::mkdtemp(templ.data());
         exe = dir / "quorvane";
         write_all(exe, kOld);
         ::chmod(exe.c_str(), 0750);
     }
-    ~InstallFolder() { fs::remove_all(dir); }
     // Every file in the folder: only the executable when nothing was left behind.
     std::vector<std::string> files() const {
         std::vector<std::string> out;

@@ -1,5 +1,6 @@
 #include "shell/core/media_server.hpp"
 
+#include "base/files.hpp"
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
 #include "shell/core/asset_scope.hpp"
@@ -51,16 +52,6 @@ std::string random_token() {
     }
     return out;
 }
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 http::response<http::empty_body> status_answer(unsigned version, bool keep_alive, http::status status) {
     http::response<http::empty_body> res{status, version};
@@ -214,9 +205,9 @@ struct MediaServer::State {
             co_return co_await send_status(s, req, http::status::forbidden);
         }
         // O_NONBLOCK: a FIFO in the scope must not hold the runtime.
-        Fd fd(::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        base::Fd fd(::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         struct stat st {};
-        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
             co_return co_await send_status(s, req, http::status::not_found);
 
         const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -250,7 +241,7 @@ struct MediaServer::State {
         std::uint64_t offset = first, left = length;
         while (left > 0) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-            const ssize_t n = ::pread(fd.fd, chunk.data(), want, static_cast<off_t>(offset));
+            const ssize_t n = ::pread(fd.get(), chunk.data(), want, static_cast<off_t>(offset));
             if (n <= 0) co_return false; // the file shrank: the length can no longer be kept
             offset += static_cast<std::uint64_t>(n);
             left -= static_cast<std::uint64_t>(n);
