@@ -1,8 +1,8 @@
 #pragma once
 // A complete application without windows on screen: managed state, the
 // settings store facility over a data folder of its choice, and recorded
-// application events, window requests, shortcuts and opened paths. Used by
-// tests and by a headless mode. Every method may be called from any thread.
+// application events, window requests, shortcuts and opened paths, for the
+// tests. Every method may be called from any thread.
 
 #include "platform/application.hpp"
 
