@@ -1,7 +1,8 @@
 // get_match_history against the local fake statistics service over HTTPS,
 // with 50 and with 10,000 entries: median time of the transfer (request and
 // whole body), of the decode, and of the whole operation, beside curl
-// fetching the same URL.
+// fetching the same URL in the same rounds (interleaved), and the transfer's
+// ratio to curl (target: at most 1.2).
 //
 //   stats_client_bench [rounds]      (default 15)
 
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     auto client = *made;
 
     std::printf("get_match_history over HTTPS on 127.0.0.1, median of %d rounds (ms)\n", rounds);
-    std::printf("%8s %10s %10s %10s %10s %10s\n", "entries", "bytes", "transfer", "decode", "total", "curl");
+    std::printf("%8s %10s %10s %10s %10s %10s %10s\n", "entries", "bytes", "transfer", "decode", "total", "curl",
+                "xfer/curl");
 
     for (std::size_t entries : {std::size_t(50), std::size_t(10000)}) {
         const std::string puuid = "bench-" + std::to_string(entries);
@@ -110,8 +112,13 @@ int main(int argc, char** argv) {
             const double c = curl_once(client->base_url() + path, ca_file);
             if (c >= 0) curl.push_back(c);
         }
-        std::printf("%8zu %10zu %10.2f %10.2f %10.2f %10s\n", entries, body.size(), median(transfer), median(decode),
-                    median(total), curl.empty() ? "n/a" : std::to_string(median(curl)).substr(0, 6).c_str());
+        if (curl.empty()) {
+            std::printf("%8zu %10zu %10.2f %10.2f %10.2f %10s %10s\n", entries, body.size(), median(transfer),
+                        median(decode), median(total), "n/a", "n/a");
+        } else {
+            std::printf("%8zu %10zu %10.2f %10.2f %10.2f %10.2f %10.2f\n", entries, body.size(), median(transfer),
+                        median(decode), median(total), median(curl), median(transfer) / median(curl));
+        }
     }
     return 0;
 }

@@ -35,8 +35,8 @@ if(QUORVANE_BUILD_SHELL)
       QUORVANE_FAKE_PEER="$<TARGET_FILE:fake_peer>")
     # The fakes of the statistics service and the static-data hosts.
     add_dependencies(${target} quorvane fake_peer)
-    # The update check runs against the fake update server.
-    if(test_name STREQUAL "updater_test")
+    # The update server and the League client stand-ins run inside the test.
+    if(test_name MATCHES "^(updater|replays)_test$")
       target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
     endif()
     add_test(NAME ${target} COMMAND ${target})
@@ -56,6 +56,19 @@ endif()
 # The shell calls start-up only through the hooks the entry hands it.
 add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/lib/run.cpp)
 target_link_libraries(quorvane PRIVATE quorvane_lib quorvane_shell)
+# The replay benchmark drives the real window like the end-to-end tests.
+cmake_language(DEFER CALL _quorvane_replays_bench_needs_window)
+function(_quorvane_replays_bench_needs_window)
+  if(QUORVANE_BUILD_SHELL AND TARGET replays_bench AND TARGET quorvane)
+    target_include_directories(replays_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
+    target_link_libraries(replays_bench PRIVATE GTest::gtest)
+    target_compile_definitions(replays_bench PRIVATE
+      QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
+      QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
+      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output")
+    add_dependencies(replays_bench quorvane)
+  endif()
+endfunction()
 
 # The start-up test runs the built program.
 cmake_language(DEFER CALL _quorvane_startup_test_needs_program)

@@ -147,18 +147,40 @@ public:
 class EncoderDetectorPort {
 public:
     virtual ~EncoderDetectorPort() = default;
+    // The encoders that ffmpeg's list names, which is not the same as the
+    // encoders that work here: hardware encoders are listed without their
+    // device. An ffmpeg that prints nothing gives four false values.
     virtual Task<EncoderCapabilities> detect() = 0;
+    // Whether a one-frame encode with `encoder` succeeds on this machine
+    // (about 0.15 s). False as well when ffmpeg cannot be run at all.
+    virtual boost::asio::awaitable<bool> trial_encode(Encoder encoder) = 0;
 };
 
-// 8. The screen recorder (one capture at a time).
+// 8. The screen recorder: at most one capture at a time, into full.mp4 in
+// the clip's folder (the clip root joined with the match id).
+// - start refuses while a capture runs ("recording already in progress"),
+//   for a match id that is not one folder name, and when the clip's folder
+//   already holds a full.mp4 ("clip already exists"); nothing is created or
+//   started then. `settings.encoder` should already be resolved (auto runs
+//   x264).
+// - stop takes the capture out at once (a new start may follow while ffmpeg
+//   is still finishing its file), asks ffmpeg to finish, waits for it a
+//   bounded time (10 s by default) and then kills it. Absent when nothing
+//   runs. It does not fail.
+// - A capture whose ffmpeg has ended on its own stays the running capture
+//   until stop: recording_state still reports it and bookmarks still land.
+// - Durations and offsets are measured on the steady clock; start and end
+//   times are wall-clock epoch milliseconds.
 class RecorderPort {
 public:
     virtual ~RecorderPort() = default;
     virtual Task<Unit> start(std::string match_id, StudioSettings settings) = 0;
     virtual Task<std::optional<StoppedRecording>> stop() = 0;
-    // Never waits, never fails.
+    // Never waits, never fails: the idle state while another operation holds
+    // the recorder.
     virtual RecordingState recording_state() = 0;
-    // Whole seconds since the capture began; absent when no capture runs.
+    // Appends the whole seconds since the capture began to the clip's
+    // bookmarks.json and gives them; absent when no capture runs.
     virtual Task<std::optional<std::uint64_t>> write_bookmark() = 0;
 };
 
@@ -187,7 +209,13 @@ public:
     virtual Task<std::optional<std::string>> active_player_name() = 0;
 };
 
-// 11. Stream-copy cuts out of a clip's video.
+// 11. Stream-copy cuts out of a clip's video: [start_s, end_s] of `source`
+// into `destination`, which is overwritten; its missing parent folders are
+// created (and stay when the cut fails). The caller clamps the range to the
+// clip; cuts start at the keyframe before start_s, so a cut is as precise as
+// the video's keyframe interval. Fails with "ffmpeg extract failed for
+// {destination}" unless ffmpeg exits with 0. No time limit; cuts may run in
+// parallel, also during a capture.
 class ClipExtractorPort {
 public:
     virtual ~ClipExtractorPort() = default;

@@ -95,7 +95,8 @@ struct EncoderCapabilities {
     friend bool operator==(const EncoderCapabilities&, const EncoderCapabilities&) = default;
 };
 
-// The result of stopping a capture.
+// The result of stopping a capture. `resolution` and `fps` are those the
+// video was captured with, whatever the settings say by the time it stops.
 struct StoppedRecording {
     std::string match_id;
     std::uint64_t duration_s = 0;
@@ -103,6 +104,9 @@ struct StoppedRecording {
     std::int64_t started_at = 0;
     std::int64_t ended_at = 0;
     Encoder encoder = Encoder::X264;
+    Resolution resolution = Resolution::P1080;
+    FrameRate fps = FrameRate::Fps60;
+    friend bool operator==(const StoppedRecording&, const StoppedRecording&) = default;
 };
 
 } // namespace quorvane::domain

@@ -10,7 +10,7 @@
 #include "stats_model/records.hpp"
 
 #include <array>
-#include <mutex>
+#include <string_view>
 
 namespace quorvane::lib {
 
@@ -20,9 +20,6 @@ constexpr std::string_view kModule = "quorvane_lib::lib::dispatch";
 
 namespace cmd = presentation::commands;
 using presentation::AppState;
-
-std::mutex g_app_mutex;
-AppHandle g_app;
 
 struct Call {
     Invocation inv;
@@ -52,17 +49,50 @@ void answer(Invocation& inv, std::expected<R, domain::CommandError>& result) {
     inv.respond(true, json::to_text(*result));
 }
 
+// A command's name and the keys of its JSON arguments as one template
+// argument, kept as "name\0key\0key\0...".
+template <std::size_t Chars, std::size_t Keys>
+struct Signature {
+    std::array<char, Chars> text{};
+    std::array<std::size_t, Keys + 1> start{};  // [0]: the name, [1 + i]: key i
+    std::array<std::size_t, Keys + 1> length{}; // without the terminating zero
+
+    template <std::size_t N, std::size_t... M>
+    consteval Signature(const char (&name)[N], const char (&... keys)[M]) {
+        std::size_t at = 0, piece = 0;
+        auto put = [&](const char* s, std::size_t n) {
+            start[piece] = at;
+            length[piece] = n - 1;
+            ++piece;
+            for (std::size_t c = 0; c < n; ++c) text[at++] = s[c];
+        };
+        put(name, N);
+        (put(keys, M), ...);
+    }
+
+    constexpr std::string_view name() const { return {text.data() + start[0], length[0]}; }
+    constexpr std::array<std::string_view, Keys> keys() const {
+        std::array<std::string_view, Keys> out{};
+        for (std::size_t i = 0; i < Keys; ++i) out[i] = {text.data() + start[i + 1], length[i + 1]};
+        return out;
+    }
+};
+
+template <std::size_t N, std::size_t... M>
+Signature(const char (&)[N], const char (&... keys)[M]) -> Signature<(N + ... + M), sizeof...(M)>;
+
 // Reads the JSON arguments of one command, in the order of its keys, calls
 // the body with them (and the state, and the application where the body
 // takes it), and sends exactly one answer.
-template <auto Fn, const std::string_view& Name, const auto& Keys>
+template <auto Fn, Signature S>
 struct Command {
     using Traits = detail::CommandTraits<decltype(Fn)>;
-    static constexpr std::size_t kJsonArgs = Traits::json_arity;
-    static_assert(kJsonArgs == std::tuple_size_v<std::remove_cvref_t<decltype(Keys)>>, "one key per JSON argument");
+    static constexpr std::string_view kName = S.name();
+    static constexpr auto kKeys = S.keys();
+    static_assert(Traits::json_arity == kKeys.size(), "one key per JSON argument");
 
     static boost::asio::awaitable<void> run(Call& call) {
-        auto args = detail::read_arguments<typename Traits::json_args>(call.inv.args, Name, Keys);
+        auto args = detail::read_arguments<typename Traits::json_args>(call.inv.args, kName, kKeys);
         if (!args) {
             // The body does not run and no port is called.
             answer_error(call.inv, args.error());
@@ -77,156 +107,86 @@ struct Command {
                 std::move(*args));
             answer(call.inv, result);
         } catch (const std::exception& e) {
-            log::warn(kModule, "command {} failed: {}", Name, e.what());
+            log::warn(kModule, "command {} failed: {}", kName, e.what());
             answer_error(call.inv, e.what());
         } catch (...) {
-            log::warn(kModule, "command {} failed", Name);
+            log::warn(kModule, "command {} failed", kName);
             answer_error(call.inv, "command failed");
         }
     }
 };
 
-using K0 = std::array<std::string_view, 0>;
-using K1 = std::array<std::string_view, 1>;
-using K2 = std::array<std::string_view, 2>;
-using K3 = std::array<std::string_view, 3>;
-using K4 = std::array<std::string_view, 4>;
+template <auto Fn, Signature S>
+constexpr Entry entry() {
+    return Entry{Command<Fn, S>::kName, &Command<Fn, S>::run};
+}
 
-constexpr K0 kNone{};
+// The number of commands the interface declares (its command table).
+constexpr std::size_t kInterfaceCommandCount = 44;
 
-#define QV_NAME(n) constexpr std::string_view n##_name = #n
-#define QV_KEYS(n, type, ...) constexpr type n##_keys{__VA_ARGS__}
-#define QV_CMD(n) Entry{n##_name, &Command<&cmd::n, n##_name, n##_keys>::run}
-#define QV_CMD0(n) Entry{n##_name, &Command<&cmd::n, n##_name, kNone>::run}
+// One line per command: the body (of the same name) and the keys of its JSON
+// arguments, in the order the body takes them.
+#define QV_COMMAND(n, ...) entry<&cmd::n, Signature{#n __VA_OPT__(, ) __VA_ARGS__}>()
 
-QV_NAME(get_current_summoner);
-QV_NAME(load_cached_summoner);
-QV_NAME(save_cached_summoner);
-QV_KEYS(save_cached_summoner, K1, "summoner");
-QV_NAME(get_replay_config);
-QV_NAME(get_replay_metadata);
-QV_KEYS(get_replay_metadata, K1, "gameId");
-QV_NAME(download_replay);
-QV_KEYS(download_replay, K1, "gameId");
-QV_NAME(watch_replay);
-QV_KEYS(watch_replay, K1, "gameId");
-QV_NAME(list_local_replays);
-QV_NAME(delete_replay);
-QV_KEYS(delete_replay, K1, "gameId");
-QV_NAME(save_replay_perspective);
-QV_KEYS(save_replay_perspective, K3, "gameId", "gameName", "tagLine");
-QV_NAME(get_replay_perspectives);
-QV_NAME(studio_start_recording);
-QV_KEYS(studio_start_recording, K1, "matchId");
-QV_NAME(studio_stop_recording);
-QV_KEYS(studio_stop_recording, K1, "gameId");
-QV_NAME(studio_write_bookmark);
-QV_NAME(studio_get_recording_state);
-QV_NAME(studio_get_capabilities);
-QV_NAME(studio_purge_storage);
-QV_NAME(studio_storage_size);
-QV_NAME(studio_set_favorite);
-QV_KEYS(studio_set_favorite, K2, "matchId", "favorite");
-QV_NAME(studio_delete_clip);
-QV_KEYS(studio_delete_clip, K1, "matchId");
-QV_NAME(studio_list_clips);
-QV_NAME(studio_list_monitors);
-QV_NAME(studio_set_settings);
-QV_KEYS(studio_set_settings, K1, "settings");
-QV_NAME(studio_get_settings);
-QV_NAME(studio_import_clip);
-QV_KEYS(studio_import_clip, K1, "source");
-QV_NAME(studio_export_event);
-QV_KEYS(studio_export_event, K3, "matchId", "eventIndex", "destination");
-QV_NAME(studio_export_clip);
-QV_KEYS(studio_export_clip, K3, "matchId", "relativeFile", "destination");
-QV_NAME(studio_clip_absolute_path);
-QV_KEYS(studio_clip_absolute_path, K2, "matchId", "relativeFile");
-QV_NAME(studio_play_clip);
-QV_KEYS(studio_play_clip, K1, "matchId");
-QV_NAME(studio_open_clip_folder);
-QV_KEYS(studio_open_clip_folder, K1, "matchId");
-QV_NAME(studio_export_range);
-QV_KEYS(studio_export_range, K4, "matchId", "startS", "endS", "destination");
-QV_NAME(get_seasons);
-QV_NAME(get_recent_targets);
-QV_KEYS(get_recent_targets, K1, "limit");
-QV_NAME(get_profile);
-QV_KEYS(get_profile, K2, "puuid", "seasonCode");
-QV_NAME(get_profile_by_riot_id);
-QV_KEYS(get_profile_by_riot_id, K2, "riotId", "seasonCode");
-QV_NAME(get_coplayers);
-QV_KEYS(get_coplayers, K3, "puuid", "seasonCode", "limit");
-QV_NAME(get_coplayer_matches);
-QV_KEYS(get_coplayer_matches, K3, "rootPuuid", "otherPuuid", "seasonCode");
-QV_NAME(get_match_history);
-constexpr std::array<std::string_view, 9> get_match_history_keys{
-    "puuid", "seasonCode", "limit", "beforeMs", "fromMs", "toMs", "queueId", "position", "championId"};
-QV_NAME(get_role_stats);
-QV_KEYS(get_role_stats, K2, "puuid", "seasonCode");
-QV_NAME(get_champion_stats);
-QV_KEYS(get_champion_stats, K3, "puuid", "seasonCode", "limit");
-QV_NAME(get_performance_stats);
-QV_KEYS(get_performance_stats, K2, "puuid", "seasonCode");
-QV_NAME(get_activity_timeline);
-QV_KEYS(get_activity_timeline, K2, "puuid", "seasonCode");
-QV_NAME(get_synergies);
-QV_KEYS(get_synergies, K4, "puuid", "seasonCode", "minGames", "limit");
-QV_NAME(get_match_detail);
-QV_KEYS(get_match_detail, K1, "matchId");
+// In the order of the interface's table.
+constexpr auto kCommands = std::to_array<Entry>({
+    QV_COMMAND(get_current_summoner),
+    QV_COMMAND(load_cached_summoner),
+    QV_COMMAND(save_cached_summoner, "summoner"),
+    QV_COMMAND(get_replay_config),
+    QV_COMMAND(get_replay_metadata, "gameId"),
+    QV_COMMAND(download_replay, "gameId"),
+    QV_COMMAND(watch_replay, "gameId"),
+    QV_COMMAND(list_local_replays),
+    QV_COMMAND(delete_replay, "gameId"),
+    QV_COMMAND(save_replay_perspective, "gameId", "gameName", "tagLine"),
+    QV_COMMAND(get_replay_perspectives),
+    QV_COMMAND(studio_start_recording, "matchId"),
+    QV_COMMAND(studio_stop_recording, "gameId"),
+    QV_COMMAND(studio_write_bookmark),
+    QV_COMMAND(studio_get_recording_state),
+    QV_COMMAND(studio_get_capabilities),
+    QV_COMMAND(studio_purge_storage),
+    QV_COMMAND(studio_storage_size),
+    QV_COMMAND(studio_set_favorite, "matchId", "favorite"),
+    QV_COMMAND(studio_delete_clip, "matchId"),
+    QV_COMMAND(studio_list_clips),
+    QV_COMMAND(studio_list_monitors),
+    QV_COMMAND(studio_set_settings, "settings"),
+    QV_COMMAND(studio_get_settings),
+    QV_COMMAND(studio_import_clip, "source"),
+    QV_COMMAND(studio_export_event, "matchId", "eventIndex", "destination"),
+    QV_COMMAND(studio_export_clip, "matchId", "relativeFile", "destination"),
+    QV_COMMAND(studio_clip_absolute_path, "matchId", "relativeFile"),
+    QV_COMMAND(studio_play_clip, "matchId"),
+    QV_COMMAND(studio_open_clip_folder, "matchId"),
+    QV_COMMAND(studio_export_range, "matchId", "startS", "endS", "destination"),
+    QV_COMMAND(get_seasons),
+    QV_COMMAND(get_recent_targets, "limit"),
+    QV_COMMAND(get_profile, "puuid", "seasonCode"),
+    QV_COMMAND(get_profile_by_riot_id, "riotId", "seasonCode"),
+    QV_COMMAND(get_coplayers, "puuid", "seasonCode", "limit"),
+    QV_COMMAND(get_coplayer_matches, "rootPuuid", "otherPuuid", "seasonCode"),
+    QV_COMMAND(get_match_history, "puuid", "seasonCode", "limit", "beforeMs", "fromMs", "toMs", "queueId", "position", "championId"),
+    QV_COMMAND(get_role_stats, "puuid", "seasonCode"),
+    QV_COMMAND(get_champion_stats, "puuid", "seasonCode", "limit"),
+    QV_COMMAND(get_performance_stats, "puuid", "seasonCode"),
+    QV_COMMAND(get_activity_timeline, "puuid", "seasonCode"),
+    QV_COMMAND(get_synergies, "puuid", "seasonCode", "minGames", "limit"),
+    QV_COMMAND(get_match_detail, "matchId"),
+});
 
-// The 44 commands, in the order of the interface's table.
-const std::array<Entry, 44> kCommands{
-    QV_CMD0(get_current_summoner),
-    QV_CMD0(load_cached_summoner),
-    QV_CMD(save_cached_summoner),
-    QV_CMD0(get_replay_config),
-    QV_CMD(get_replay_metadata),
-    QV_CMD(download_replay),
-    QV_CMD(watch_replay),
-    QV_CMD0(list_local_replays),
-    QV_CMD(delete_replay),
-    QV_CMD(save_replay_perspective),
-    QV_CMD0(get_replay_perspectives),
-    QV_CMD(studio_start_recording),
-    QV_CMD(studio_stop_recording),
-    QV_CMD0(studio_write_bookmark),
-    QV_CMD0(studio_get_recording_state),
-    QV_CMD0(studio_get_capabilities),
-    QV_CMD0(studio_purge_storage),
-    QV_CMD0(studio_storage_size),
-    QV_CMD(studio_set_favorite),
-    QV_CMD(studio_delete_clip),
-    QV_CMD0(studio_list_clips),
-    QV_CMD0(studio_list_monitors),
-    QV_CMD(studio_set_settings),
-    QV_CMD0(studio_get_settings),
-    QV_CMD(studio_import_clip),
-    QV_CMD(studio_export_event),
-    QV_CMD(studio_export_clip),
-    QV_CMD(studio_clip_absolute_path),
-    QV_CMD(studio_play_clip),
-    QV_CMD(studio_open_clip_folder),
-    QV_CMD(studio_export_range),
-    QV_CMD0(get_seasons),
-    QV_CMD(get_recent_targets),
-    QV_CMD(get_profile),
-    QV_CMD(get_profile_by_riot_id),
-    QV_CMD(get_coplayers),
-    QV_CMD(get_coplayer_matches),
-    QV_CMD(get_match_history),
-    QV_CMD(get_role_stats),
-    QV_CMD(get_champion_stats),
-    QV_CMD(get_performance_stats),
-    QV_CMD(get_activity_timeline),
-    QV_CMD(get_synergies),
-    QV_CMD(get_match_detail),
-};
+#undef QV_COMMAND
 
-#undef QV_NAME
-#undef QV_KEYS
-#undef QV_CMD
-#undef QV_CMD0
+static_assert(kCommands.size() == kInterfaceCommandCount, "one entry per command of the interface");
+
+consteval bool names_are_unique() {
+    for (std::size_t i = 0; i < kCommands.size(); ++i)
+        for (std::size_t j = i + 1; j < kCommands.size(); ++j)
+            if (kCommands[i].name == kCommands[j].name) return false;
+    return true;
+}
+static_assert(names_are_unique(), "each command is declared once");
 
 const Entry* find(const std::string& name) {
     for (const auto& e : kCommands) {
@@ -237,11 +197,6 @@ const Entry* find(const std::string& name) {
 
 } // namespace
 
-void set_dispatch_app(AppHandle app) {
-    std::lock_guard lock(g_app_mutex);
-    g_app = std::move(app);
-}
-
 bool is_command(const std::string& name) { return find(name) != nullptr; }
 
 bool dispatch_command(Invocation inv) {
@@ -249,14 +204,11 @@ bool dispatch_command(Invocation inv) {
     if (!entry) return false;
 
     AppHandle app = inv.app;
-    if (!app) {
-        std::lock_guard lock(g_app_mutex);
-        app = g_app;
-    }
     auto state = app ? app->state<AppState>() : nullptr;
     if (!state) {
-        // setup has not stored the state yet; the shell calls setup before any
-        // page can invoke a command, so this only happens in tests.
+        // No application, or setup has not stored the state yet: the shell
+        // calls setup before any page can invoke a command and hands itself
+        // over with each invocation, so this only happens in tests.
         answer_error(inv, "application state not ready");
         return true;
     }

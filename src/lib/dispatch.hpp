@@ -13,10 +13,6 @@ namespace quorvane::lib {
 using platform::AppHandle;
 using platform::Invocation;
 
-// The application that invocations without their own handle run against
-// (setup records it).
-void set_dispatch_app(AppHandle app);
-
 // True when `name` is one of the program's commands.
 bool is_command(const std::string& name);
 

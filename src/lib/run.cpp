@@ -1,15 +1,39 @@
 #include "lib/run.hpp"
 
+#include "application/use_cases/match_recording.hpp"
 #include "lib/dispatch.hpp"
 #include "base/fatal.hpp"
 #include "base/logging.hpp"
+#include "lib/main_window_close.hpp"
+#include "base/runtime.hpp"
 #include "lib/setup.hpp"
+#include "presentation/state/app_state.hpp"
 #include "shell/shell.hpp"
 
 #include <memory>
 #include <string>
 
 namespace quorvane::lib {
+
+namespace {
+
+constexpr std::string_view kModule = "quorvane_lib::lib::run";
+
+// A capture still running when the application ends normally (main window
+// closed, SIGTERM, SIGINT) is stopped like any other, so that ffmpeg
+// finalises the video and its clip.json is written: the clip stays in the
+// library. It waits for ffmpeg as long as a stop does.
+void stop_capture_at_exit(const std::shared_ptr<const presentation::AppState>& state) {
+    if (!state || !state->recorder || !state->clip_store) return;
+    auto stopped = base::run_sync(application::stop_match_recording(std::nullopt, state->recorder, state->clip_store));
+    if (!stopped) {
+        log::warn(kModule, "recording stopped at exit without its clip: {}", stopped.error().display());
+    } else if (*stopped) {
+        log::info(kModule, "recording {} stopped at exit", (*stopped)->match_id);
+    }
+}
+
+} // namespace
 
 void run() {
     log::init();
@@ -23,16 +47,29 @@ void run() {
         .facility(shell::make_dialog_facility())
         .facility(shell::make_file_access_slot())
         .facility(shell::make_spawner_slot());
-    builder.setup([](const AppHandle& app) { setup(app); })
-        .invoke_handler([](Invocation inv) { return dispatch_command(std::move(inv)); });
+    std::shared_ptr<const presentation::AppState> state;
+    // The close hook reaches the application the setup hook was given; weakly,
+    // since the application holds the hook.
+    auto running = std::make_shared<std::weak_ptr<platform::Application>>();
+    builder.setup([&state, running](const AppHandle& app) {
+        *running = app;
+        setup(app);
+        state = app->state<presentation::AppState>();
+    })
+        .invoke_handler([](Invocation inv) { return dispatch_command(std::move(inv)); })
+        // The window stays until a running capture is saved; the stop at exit
+        // below remains for the endings without a window (SIGTERM, SIGINT).
+        .before_main_close([running](std::function<void()> done) {
+            before_main_window_close(running->lock(), std::move(done));
+        });
 
     // On its own thread with an 8 MiB stack; this thread waits for it.
     auto context = shell::build_app_context();
     if (!context) base::fatal(context.error().message);
 
-    if (auto result = builder.run(std::move(*context)); !result) {
-        base::fatal("error while running the application: " + result.error());
-    }
+    auto result = builder.run(std::move(*context));
+    stop_capture_at_exit(state);
+    if (!result) base::fatal("error while running the application: " + result.error());
 }
 
 } // namespace quorvane::lib

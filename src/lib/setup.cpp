@@ -3,12 +3,15 @@
 #include "application/use_cases/run_match_recording_watcher.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/empty/empty_adapters.hpp"
+#include "infrastructure/ffmpeg/encoder_detect.hpp"
+#include "infrastructure/ffmpeg/extractor.hpp"
+#include "infrastructure/ffmpeg/recorder.hpp"
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/lcu/adapter.hpp"
 #include "infrastructure/lcu/replay_events.hpp"
+#include "infrastructure/lcu/replays.hpp"
 #include "infrastructure/live_client/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
-#include "lib/dispatch.hpp"
 #include "base/fatal.hpp"
 #include "lib/hotkey.hpp"
 #include "base/runtime.hpp"
@@ -21,7 +24,7 @@ constexpr std::string_view kModule = "quorvane_lib::lib::setup";
 constexpr const char* kDefaultAccelerator = "CmdOrCtrl+Shift+B";
 } // namespace
 
-void setup(const platform::AppHandle& app) {
+void setup(const AppHandle& app) {
     namespace empty = infrastructure::empty;
     using infrastructure::SettingsStoreAdapter;
 
@@ -29,7 +32,7 @@ void setup(const platform::AppHandle& app) {
     auto stats_client = infrastructure::http_api::HttpApiClient::create();
     if (!stats_client) base::fatal("HTTP client failed to build: " + stats_client.error());
     std::shared_ptr<domain::StatsApiPort> stats_api = std::move(*stats_client);
-    auto recorder = empty::recorder();
+    std::shared_ptr<domain::RecorderPort> recorder = std::make_shared<infrastructure::ffmpeg::FfmpegRecorder>(app);
 
     // 3. The adapters; the studio settings object comes before the clip store
     // and the overlay, which share it.
@@ -37,15 +40,15 @@ void setup(const platform::AppHandle& app) {
     presentation::AppState state;
     state.stats_api = std::move(stats_api);
     state.lcu = std::make_shared<infrastructure::lcu::LcuAdapter>();
-    state.replays = empty::replays();
+    state.replays = std::make_shared<infrastructure::lcu::ReplayAdapter>();
     state.replay_perspectives = std::make_shared<SettingsStoreAdapter>(app);
     state.summoner_cache = std::make_shared<SettingsStoreAdapter>(app);
     state.studio_settings = studio_settings;
-    state.encoder_detector = empty::encoder_detector();
+    state.encoder_detector = std::make_shared<infrastructure::ffmpeg::FfmpegEncoderDetector>(app);
     state.recorder = std::move(recorder);
     state.clip_store = std::make_shared<infrastructure::clip_store::ClipStoreAdapter>(studio_settings);
     state.live_client = std::make_shared<infrastructure::live_client::LiveClientAdapter>();
-    state.clip_extractor = empty::clip_extractor();
+    state.clip_extractor = std::make_shared<infrastructure::ffmpeg::FfmpegExtractor>(app);
     state.overlay = empty::overlay();
 
     // 4. The hotkey from the stored settings; unreadable settings give the default.
@@ -54,7 +57,6 @@ void setup(const platform::AppHandle& app) {
 
     // 5. Store the state; it never changes afterwards.
     app->manage_state(std::make_shared<const presentation::AppState>(std::move(state)));
-    set_dispatch_app(app);
 
     // 6. The recording watcher with its seven ports.
     auto stored = app->state<presentation::AppState>();

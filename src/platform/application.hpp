@@ -118,7 +118,9 @@ struct Invocation {
     // is the error as JSON text (one JSON string).
     // May be called from any thread.
     std::function<void(bool ok, std::string json)> respond;
-    // The running application; when null, the one start-up registered.
+    // The running application the command runs against (the shell hands
+    // itself over with every invocation). Without one, the command answers
+    // that the application state is not ready.
     AppHandle app;
 };
 

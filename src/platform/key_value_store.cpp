@@ -31,7 +31,12 @@ constexpr std::size_t kMaxDepth = 256;
 
 struct Registry {
     std::mutex mutex;
+    // By the file's canonical path.
     std::map<std::string, std::shared_ptr<KeyValueStore>> stores;
+    // By the absolute path as callers give it, so that the stores' readers
+    // (every settings read goes through open) find their store without
+    // canonicalising the path on each call.
+    std::map<std::string, std::shared_ptr<KeyValueStore>, std::less<>> given;
 };
 
 // Never destroyed: stores live until the process ends, and threads may still
@@ -110,20 +115,37 @@ std::expected<boost::json::object, std::string> load(const fs::path& file) {
 } // namespace
 
 std::expected<std::shared_ptr<KeyValueStore>, std::string> KeyValueStore::open(const fs::path& file) {
-    const fs::path key = registry_path(file);
     Registry& r = registry();
+    // A relative path depends on the working folder: only absolute ones are
+    // remembered as given.
+    const bool absolute = file.is_absolute();
+    if (absolute) {
+        std::lock_guard lock(r.mutex);
+        if (auto it = r.given.find(file.native()); it != r.given.end()) return it->second;
+    }
+    const fs::path key = registry_path(file);
     std::lock_guard lock(r.mutex);
-    if (auto it = r.stores.find(key.string()); it != r.stores.end()) return it->second;
-    QV_TRY(data, load(key));
-    auto store = std::make_shared<KeyValueStore>(Private{}, key, std::move(*data));
-    r.stores.emplace(key.string(), store);
+    std::shared_ptr<KeyValueStore> store;
+    if (auto it = r.stores.find(key.string()); it != r.stores.end()) {
+        store = it->second;
+    } else {
+        QV_TRY(data, load(key));
+        store = std::make_shared<KeyValueStore>(Private{}, key, std::move(*data));
+        r.stores.emplace(key.string(), store);
+    }
+    if (absolute) r.given.insert_or_assign(file.native(), store);
     return store;
 }
 
 void KeyValueStore::release(const fs::path& file) {
+    const fs::path key = registry_path(file);
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.stores.erase(registry_path(file).string());
+    auto it = r.stores.find(key.string());
+    if (it == r.stores.end()) return;
+    const auto dropped = it->second;
+    r.stores.erase(it);
+    std::erase_if(r.given, [&](const auto& entry) { return entry.second == dropped; });
 }
 
 KeyValueStore::KeyValueStore(Private, fs::path file, boost::json::object data)

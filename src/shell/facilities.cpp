@@ -97,7 +97,7 @@ private:
     static boost::asio::awaitable<void> restart(std::shared_ptr<const presentation::AppState> state,
                                                 Responder respond) {
         application::CapturePorts ports;
-        if (state) ports = {state->recorder, state->studio_settings, state->clip_store};
+        if (state) ports = {state->recorder, state->clip_store};
         auto relaunch = [] {
             return infrastructure::process::launch(infrastructure::process::own_executable(),
                                                    infrastructure::process::own_arguments());

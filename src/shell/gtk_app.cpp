@@ -9,10 +9,12 @@
 #include "base/try.hpp"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <keybinder.h>
 
 #include <boost/json/serialize.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -74,9 +76,10 @@ struct GtkShellApp::ShortcutBinding {
 };
 
 GtkShellApp::GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
-                         std::function<void(const platform::AppHandle&)> setup, std::function<bool(platform::Invocation)> invoke)
+                         std::function<void(const platform::AppHandle&)> setup, std::function<bool(platform::Invocation)> invoke,
+                         CloseHook before_main_close)
     : context_(context), facilities_(std::move(facilities)), setup_(std::move(setup)),
-      invoke_(std::move(invoke)) {}
+      invoke_(std::move(invoke)), before_main_close_(std::move(before_main_close)) {}
 
 GtkShellApp::~GtkShellApp() = default;
 
@@ -142,6 +145,14 @@ std::expected<void, std::string> GtkShellApp::run() {
         }
     }
 
+    // SIGTERM and SIGINT end the application as closing the main window
+    // does, so that start-up's exit path (which stops a running capture) runs.
+    for (const int sig : {SIGTERM, SIGINT}) {
+        g_unix_signal_add(sig, +[](gpointer) -> gboolean {
+            if (gtk_main_level() > 0) gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+        }, nullptr);
+    }
     gtk_main();
     return {};
 }
@@ -243,6 +254,7 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     // (followed by the percent-encoded absolute path).
     boost::json::object page_info;
     page_info["label"] = config.label;
+    page_info["version"] = this->config().version;
     page_info["assetBase"] = media_server_ ? media_server_->base_url() : std::string();
     const std::string script =
         "window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");";
@@ -277,6 +289,18 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          return TRUE;
                      }),
                      raw);
+    if (automation_enabled()) {
+        // A bare echo beside the bridge: the reference the round-trip
+        // benchmark measures the commands against, in the same window.
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "quorvane_echo", nullptr);
+        g_signal_connect(content, "script-message-with-reply-received::quorvane_echo",
+                         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                        gpointer) -> gboolean {
+                             webkit_script_message_reply_return_value(reply, value);
+                             return TRUE;
+                         }),
+                         nullptr);
+    }
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, TRUE);
@@ -286,9 +310,17 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
 
     const bool controlled = automation_enabled() && config.label == "main";
-    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                           content, "settings", settings, "is-controlled-by-automation",
-                                           controlled ? TRUE : FALSE, nullptr));
+    // Every window after the first is a related view of the main one: one web
+    // process serves them all (a hidden overlay with a process of its own
+    // would cost its memory and compete with the main page's first paint).
+    // Each view keeps its own content manager, so its own bridge, label and
+    // permission set.
+    ShellWindow* main = find_window("main");
+    if (!main && !windows_.empty()) main = windows_.front().get();
+    WebKitWebView* related = main ? main->view : nullptr;
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "related-view", related,
+                                           "user-content-manager", content, "settings", settings,
+                                           "is-controlled-by-automation", controlled ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
 
@@ -348,13 +380,28 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
     gtk_widget_show(GTK_WIDGET(w->view));
 
+    // Seen before the page gets the press; the page may then ask to move the
+    // window from it.
+    g_signal_connect(w->view, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
+                         auto* sw = static_cast<ShellWindow*>(data);
+                         auto& press = sw->last_press;
+                         press.button = event->button;
+                         press.x_root = static_cast<int>(event->x_root);
+                         press.y_root = static_cast<int>(event->y_root);
+                         press.time = event->time;
+                         return FALSE;
+                     }),
+                     raw);
+
     g_signal_connect(window, "window-state-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
                          auto* sw = static_cast<ShellWindow*>(data);
                          const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+                         sw->iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
                          if (maximized != sw->maximized) {
                              sw->maximized = maximized;
-                             sw->app->emit_window_state(*sw);
+                             sw->app->emit_resized(*sw);
                          }
                          return FALSE;
                      }),
@@ -365,13 +412,20 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          if (event->width != sw->width || event->height != sw->height) {
                              sw->width = event->width;
                              sw->height = event->height;
-                             sw->app->emit_window_state(*sw);
+                             sw->app->emit_resized(*sw);
                          }
                          return FALSE;
                      }),
                      raw);
 
     if (config.label == "main") {
+        // A close request first runs the close hook (a running capture is
+        // stopped and its clip saved), then the window goes.
+        g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                             auto* sw = static_cast<ShellWindow*>(data);
+                             return sw->app->on_main_close_request(*sw) ? TRUE : FALSE;
+                         }),
+                         raw);
         // Closing the main window ends the application, hidden overlay or not.
         g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                              auto* sw = static_cast<ShellWindow*>(data);
@@ -463,10 +517,29 @@ void GtkShellApp::emit_to(const std::string& window_label, const std::string& ev
     });
 }
 
-void GtkShellApp::emit_window_state(ShellWindow& w) {
+// After every change of the window's size or maximised state: the page
+// reads what it needs (the title bar: whether it is maximised).
+void GtkShellApp::emit_resized(ShellWindow& w) {
     boost::json::object payload;
-    payload["maximized"] = w.maximized;
-    deliver_event(w, "quorvane://window-state", boost::json::serialize(payload));
+    payload["width"] = w.width;
+    payload["height"] = w.height;
+    deliver_event(w, "quorvane://resize", boost::json::serialize(payload));
+}
+
+// True holds the request back: the hook runs first and closes the window
+// when it is done. A second request while it runs is held back as well.
+bool GtkShellApp::on_main_close_request(ShellWindow& w) {
+    if (!before_main_close_) return false;
+    if (w.closing) return true;
+    w.closing = true;
+    auto self = shared_from_this();
+    before_main_close_([self] {
+        base::post_ui([self] {
+            ShellWindow* main = self->find_window("main");
+            if (main && main->window) gtk_widget_destroy(GTK_WIDGET(main->window));
+        });
+    });
+    return true;
 }
 
 bool GtkShellApp::has_window(const std::string& label) const {
@@ -568,13 +641,9 @@ std::optional<std::filesystem::path> GtkShellApp::resolve_sidecar(const std::str
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     const auto beside = sidecar_path(config(), name, ec ? std::filesystem::path() : exe.parent_path());
     if (!beside) return std::nullopt; // not a declared program
+    // Beside the executable only, never from PATH: the build and the
+    // installation place it there (a link to the distribution's ffmpeg).
     if (!ec && ::access(beside->c_str(), X_OK) == 0) return beside;
-    // On Linux the program usually comes from the distribution.
-    if (char* found = g_find_program_in_path(name.c_str())) {
-        std::filesystem::path p(found);
-        g_free(found);
-        return p;
-    }
     return std::nullopt;
 }
 

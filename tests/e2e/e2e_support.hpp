@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -201,6 +203,23 @@ inline std::string base64_decode(std::string_view in) {
     return out;
 }
 
+// Percent-encodes every byte but letters, digits and -_.!~*'() (what
+// encodeURIComponent leaves), as the interface writes a path into an address.
+inline std::string percent_encode_component(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 inline std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -328,6 +347,12 @@ public:
             ::pclose(p);
         }
         return out;
+    }
+
+    // The program's process id (0 when it is not running).
+    pid_t program_pid() const {
+        const auto pids = program_pids();
+        return pids.empty() ? 0 : pids.front();
     }
 
     // Waits until the program's log holds `needle` (true) or `limit` passes.

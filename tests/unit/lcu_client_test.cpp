@@ -10,6 +10,7 @@
 #include "infrastructure/loopback_https/client.hpp"
 #include "base/runtime.hpp"
 
+#include "base/unicode.hpp"
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/lockfile_env.hpp"
 #include "standalone_peer.hpp"
@@ -31,7 +32,7 @@ using quorvane::domain::CurrentSummonerInfo;
 using quorvane::domain::DomainError;
 using quorvane::domain::GameflowSession;
 using quorvane::infrastructure::http_common::reason_phrase;
-using quorvane::infrastructure::http_common::utf8_lossy;
+using quorvane::base::utf8_lossy;
 using quorvane::infrastructure::lcu::CurrentSummonerDto;
 using quorvane::infrastructure::lcu::GameflowSessionDto;
 using quorvane::infrastructure::lcu::LcuAdapter;

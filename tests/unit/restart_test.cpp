@@ -2,6 +2,7 @@
 // arguments, and a running capture is stopped and kept before it.
 
 #include "application/use_cases/keep_recording.hpp"
+#include "fixtures/saved_clips.hpp"
 #include "infrastructure/process/relaunch.hpp"
 #include "base/runtime.hpp"
 
@@ -63,35 +64,7 @@ public:
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::optional<std::uint64_t>{}; }
 };
 
-class FixedSettings final : public domain::StudioSettingsPort {
-public:
-    domain::Result<domain::StudioSettings> load_settings() override { return domain::StudioSettings{}; }
-    domain::Result<domain::Unit> save_settings(const domain::StudioSettings&) override { return domain::Unit{}; }
-};
-
-class SavedClips final : public domain::ClipStorePort {
-public:
-    std::mutex mutex;
-    std::vector<domain::ClipMetadata> saved;
-    domain::Result<std::vector<domain::ClipMetadata>> list_clips() override { return saved; }
-    domain::Result<std::optional<domain::ClipMetadata>> get_clip(const std::string&) override {
-        return std::optional<domain::ClipMetadata>{};
-    }
-    domain::Result<domain::Unit> save_clip(const domain::ClipMetadata& clip) override {
-        std::lock_guard lock(mutex);
-        saved.push_back(clip);
-        return domain::Unit{};
-    }
-    domain::Result<domain::Unit> delete_clip(const std::string&) override { return domain::Unit{}; }
-    domain::Result<domain::Unit> set_favorite(const std::string&, bool) override { return domain::Unit{}; }
-    fs::path clip_dir(const std::string& id) override { return fs::path("/clips") / id; }
-    fs::path video_path(const std::string& id) override { return clip_dir(id) / "video.mp4"; }
-    domain::Result<std::uint64_t> storage_size() override { return std::uint64_t{0}; }
-    domain::Result<std::vector<std::string>> purge_storage(std::uint64_t) override {
-        return std::vector<std::string>{};
-    }
-    domain::Result<std::vector<double>> read_bookmarks(const std::string&) override { return std::vector<double>{}; }
-};
+using quorvane::testing::SavedClips;
 
 } // namespace
 
@@ -125,7 +98,7 @@ TEST(Relaunch, TheProgramRunsAgainWithTheSameArguments) {
 TEST(Restart, WaitsForTheRunningCaptureToBeStoppedAndKept) {
     auto recorder = std::make_shared<SlowRecorder>();
     auto clips = std::make_shared<SavedClips>();
-    application::CapturePorts ports{recorder, std::make_shared<FixedSettings>(), clips};
+    application::CapturePorts ports{recorder, clips};
     bool running_at_relaunch = true;
     std::size_t clips_at_relaunch = 0;
     auto relaunch = [&]() -> std::expected<void, std::string> {
@@ -156,7 +129,7 @@ TEST(Restart, WaitsForTheRunningCaptureToBeStoppedAndKept) {
     // A capture that cannot be stopped keeps the program running.
     auto stuck = std::make_shared<SlowRecorder>();
     stuck->fail_stop = true;
-    application::CapturePorts stuck_ports{stuck, std::make_shared<FixedSettings>(), clips};
+    application::CapturePorts stuck_ports{stuck, clips};
     auto refused = base::run_sync(application::restart_keeping_capture(stuck_ports, counted));
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("restart refused: the running capture could not be stopped"), std::string::npos);

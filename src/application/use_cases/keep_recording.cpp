@@ -1,38 +1,13 @@
 #include "application/use_cases/keep_recording.hpp"
 
-#include "base/runtime.hpp"
-#include "base/try.hpp"
+#include "application/use_cases/match_recording.hpp"
 
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include <charconv>
 
 namespace quorvane::application {
-
-domain::Task<std::optional<domain::ClipMetadata>> stop_and_keep_recording(CapturePorts ports,
-                                                                           std::optional<std::int64_t> game_id) {
-    QV_CO_TRY(stopped, co_await ports.recorder->stop());
-    if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
-    auto settings_port = ports.settings;
-    auto settings = co_await base::blocking([&] { return settings_port->load_settings(); });
-    if (!settings) co_return std::unexpected(std::move(settings.error()));
-    const auto& s = **stopped;
-    domain::ClipMetadata clip;
-    clip.match_id = s.match_id;
-    clip.game_id = game_id;
-    clip.started_at = s.started_at;
-    clip.ended_at = s.ended_at;
-    clip.duration_s = s.duration_s;
-    clip.size_bytes = s.size_bytes;
-    clip.encoder = s.encoder;
-    clip.resolution = settings->resolution;
-    clip.fps = settings->fps;
-    clip.source = domain::ClipSource::Recorded;
-    auto store = ports.clip_store;
-    auto saved = co_await base::blocking([&] { return store->save_clip(clip); });
-    if (!saved) co_return std::unexpected(std::move(saved.error()));
-    co_return std::optional<domain::ClipMetadata>(std::move(clip));
-}
 
 boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::RecorderPort> recorder,
                                                   std::chrono::milliseconds poll) {
@@ -48,7 +23,7 @@ boost::asio::awaitable<std::expected<void, std::string>> restart_keeping_capture
     if (ports.recorder && ports.recorder->recording_state().running) {
         const auto match_id = ports.recorder->recording_state().match_id;
         const auto game_id = match_id ? game_id_of_clip(*match_id) : std::nullopt;
-        auto kept = co_await stop_and_keep_recording(ports, game_id);
+        auto kept = co_await stop_match_recording(game_id, ports.recorder, ports.clip_store);
         if (!kept)
             co_return std::unexpected("restart refused: the running capture could not be stopped: " +
                                       kept.error().display());

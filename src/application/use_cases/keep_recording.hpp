@@ -19,21 +19,15 @@ namespace quorvane::application {
 
 struct CapturePorts {
     std::shared_ptr<domain::RecorderPort> recorder;
-    std::shared_ptr<domain::StudioSettingsPort> settings;
     std::shared_ptr<domain::ClipStorePort> clip_store;
 };
-
-// Stops the running capture and saves its clip (with the stored resolution
-// and frame rate); nothing when no capture ran.
-domain::Task<std::optional<domain::ClipMetadata>> stop_and_keep_recording(CapturePorts ports,
-                                                                           std::optional<std::int64_t> game_id);
 
 // Returns once the recorder reports no running capture, looking every `poll`.
 boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::RecorderPort> recorder,
                                                   std::chrono::milliseconds poll);
 
 // Restarts the program through `relaunch`, after stopping a running capture
-// and keeping it (the restart waits for that). When the capture cannot be
+// and keeping it as the stop use case does (the restart waits for that). When the capture cannot be
 // stopped, nothing is relaunched and the text says why.
 boost::asio::awaitable<std::expected<void, std::string>> restart_keeping_capture(
     CapturePorts ports, std::function<std::expected<void, std::string>()> relaunch);

@@ -55,6 +55,7 @@ constexpr const char* kNoFfmpeg = "ffmpeg sidecar: not available";
 class EmptyDetector final : public EncoderDetectorPort {
 public:
     Task<EncoderCapabilities> detect() override { return unavailable<EncoderCapabilities>(kNoFfmpeg); }
+    boost::asio::awaitable<bool> trial_encode(Encoder) override { co_return false; }
 };
 
 // No capture ever runs.

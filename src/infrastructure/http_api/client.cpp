@@ -66,7 +66,7 @@ domain::Task<std::string> HttpApiClient::get_body(std::string path) const {
     }
     if (status == 404) co_return domain::not_found();
     // An error body that could not be read counts as empty.
-    std::string text = answer->body ? http_common::utf8_lossy(*answer->body) : std::string();
+    std::string text = answer->body ? base::utf8_lossy(*answer->body) : std::string();
     co_return domain::infra("API returned " + http_common::status_text(status) + ": " +
                             first_chars(std::move(text), kErrorBodyChars));
 }

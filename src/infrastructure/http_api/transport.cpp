@@ -6,6 +6,9 @@
 #include "base/try.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -33,6 +36,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace quorvane::infrastructure::http_api {
@@ -47,6 +52,14 @@ using Clock = std::chrono::steady_clock;
 
 struct Transport::Tls {
     ssl::context context{ssl::context::tls_client};
+    // The built-in roots (about 140 certificates, tens of milliseconds) are
+    // parsed by the first TLS request, on the I/O thread, not at start-up.
+    // `roots_failure` is empty once they are in the context's store, else it
+    // says why they are not.
+    std::once_flag roots_once;
+    std::string roots_failure;
+
+    const std::string& load_roots();
 };
 
 namespace {
@@ -70,6 +83,20 @@ std::size_t add_pem(X509_STORE* store, std::string_view pem) {
     // The end of the text leaves a "no start line" error behind.
     ERR_clear_error();
     return added;
+}
+
+// Every request's sockets, timers and resolver run on this one thread: a
+// transfer's steps never hop between the runtime's workers. The caller
+// resumes on its own executor, so decoding an answer stays off it.
+net::io_context& io_thread() {
+    static net::io_context* context = [] {
+        auto* c = new net::io_context(1);
+        // Never stopped: requests may still be in flight while the process exits.
+        new net::executor_work_guard<net::io_context::executor_type>(c->get_executor());
+        std::thread([c] { c->run(); }).detach();
+        return c;
+    }();
+    return *context;
 }
 
 struct Target {
@@ -336,6 +363,16 @@ net::awaitable<std::expected<R, std::string>> over_connection(ssl::context& cont
 
 } // namespace
 
+const std::string& Transport::Tls::load_roots() {
+    std::call_once(roots_once, [this] {
+        std::size_t added = 0;
+        X509_STORE* store = SSL_CTX_get_cert_store(context.native_handle());
+        for (std::string_view pem : builtin_root_certificates()) added += add_pem(store, pem);
+        if (added == 0) roots_failure = "no built-in root certificate could be loaded";
+    });
+    return roots_failure;
+}
+
 Transport::Transport(std::unique_ptr<Tls> tls, std::chrono::milliseconds deadline)
     : tls_(std::move(tls)), deadline_(deadline) {}
 
@@ -354,11 +391,10 @@ std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(T
         // Only the built-in roots (and the extra one): the system's store is
         // never loaded.
         X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-        std::size_t added = 0;
-        for (std::string_view pem : builtin_root_certificates()) added += add_pem(store, pem);
-        if (added == 0) return std::unexpected(std::string("no built-in root certificate could be loaded"));
         if (options.extra_root_pem && add_pem(store, *options.extra_root_pem) == 0)
             return std::unexpected(std::string("the extra root certificate could not be read"));
+        if (builtin_root_certificates().empty())
+            return std::unexpected(std::string("no built-in root certificate could be loaded"));
 
         return std::shared_ptr<const Transport>(new Transport(std::move(tls), options.deadline));
     } catch (const std::exception& e) {
@@ -367,10 +403,17 @@ std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(T
 }
 
 net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string url) const {
+    co_return co_await net::co_spawn(io_thread(), fetch(std::move(url)), net::use_awaitable);
+}
+
+net::awaitable<std::expected<Answer, std::string>> Transport::fetch(std::string url) const {
     const Clock::time_point deadline = Clock::now() + deadline_;
     QV_CO_TRY(target, read_url(url));
     const Target& t = *target;
     auto step = [&t, deadline](auto& stream, beast::tcp_stream& tcp) { return exchange(stream, tcp, t, deadline); };
+    if (t.tls) {
+        if (const std::string& failed = tls_->load_roots(); !failed.empty()) co_return std::unexpected(failed);
+    }
     co_return co_await over_connection<Answer>(tls_->context, t, deadline, step);
 }
 
@@ -381,6 +424,9 @@ net::awaitable<std::expected<StreamHead, std::string>> Transport::get_streamed(s
     auto step = [&t, deadline, &sink](auto& stream, beast::tcp_stream& tcp) {
         return stream_exchange(stream, tcp, t, deadline, sink);
     };
+    if (t.tls) {
+        if (const std::string& failed = tls_->load_roots(); !failed.empty()) co_return std::unexpected(failed);
+    }
     co_return co_await over_connection<StreamHead>(tls_->context, t, deadline, step);
 }
 

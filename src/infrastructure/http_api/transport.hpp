@@ -10,6 +10,8 @@
 //   - no limit on the body's size (a 10,000-entry match history is ~13 MB).
 // Plain http is accepted as well (a statistics service on this machine);
 // callers that must have TLS (the updater) check the scheme themselves.
+// Every request's I/O runs on one thread of the transport's own; the built-in
+// roots are parsed by the first TLS request, not at start-up.
 //
 // Nothing here logs.
 
@@ -81,6 +83,9 @@ public:
     struct Tls;
 
 private:
+    // The request itself, on the transport's I/O thread.
+    boost::asio::awaitable<std::expected<Answer, std::string>> fetch(std::string url) const;
+
     Transport(std::unique_ptr<Tls> tls, std::chrono::milliseconds deadline);
     std::unique_ptr<Tls> tls_;
     std::chrono::milliseconds deadline_;

@@ -3,6 +3,7 @@
 
 #include "domain/lcu.hpp"
 #include "domain/ports.hpp"
+#include "infrastructure/lcu/dto_defaults.hpp"
 #include "infrastructure/lcu/lockfile.hpp"
 #include "json/json.hpp"
 
@@ -32,11 +33,6 @@ domain::CurrentSummonerInfo summoner_from_dto(CurrentSummonerDto dto);
 
 domain::Task<std::optional<domain::CurrentSummonerInfo>> fetch_current_summoner(Lockfile lockfile,
                                                                                 std::chrono::milliseconds deadline);
-
-namespace detail {
-inline std::string empty_text() { return {}; }
-inline std::int64_t zero_i64() { return 0; }
-} // namespace detail
 
 } // namespace quorvane::infrastructure::lcu
 

@@ -2,6 +2,7 @@
 
 #include "infrastructure/http_common/growing_body.hpp"
 #include "infrastructure/http_common/status.hpp"
+#include "infrastructure/loopback_https/tls_context.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/address_v4.hpp>
@@ -38,6 +39,12 @@ namespace {
 // below it).
 constexpr std::uint64_t kMaxBody = 64ull * 1024 * 1024;
 
+constexpr auto kAwait = net::as_tuple(net::use_awaitable);
+
+} // namespace
+
+namespace detail {
+
 // The TLS context of this layer alone. It verifies nothing, which is only
 // acceptable because every connection made with it goes to 127.0.0.1.
 std::expected<std::shared_ptr<ssl::context>, std::string> loopback_tls_context() {
@@ -54,12 +61,6 @@ std::expected<std::shared_ptr<ssl::context>, std::string> loopback_tls_context()
         return std::unexpected(std::string(e.what()));
     }
 }
-
-constexpr auto kAwait = net::as_tuple(net::use_awaitable);
-
-} // namespace
-
-namespace detail {
 
 struct Exchange {
     Exchange(const net::any_io_executor& ex, std::shared_ptr<ssl::context> ctx, std::uint16_t port,
@@ -204,7 +205,7 @@ net::awaitable<std::expected<LoopbackResponse, Failure>> LoopbackHttpsClient::se
     const std::uint16_t port = port_;
     const std::chrono::milliseconds budget = deadline_;
 
-    auto context = loopback_tls_context();
+    auto context = detail::loopback_tls_context();
     if (!context) co_return std::unexpected(Failure{Stage::Setup, "TLS context: " + context.error()});
 
     auto x = std::make_unique<detail::Exchange>(co_await net::this_coro::executor, std::move(*context), port, budget);

@@ -1,5 +1,6 @@
 #include "infrastructure/settings/settings_store_adapter.hpp"
 
+#include "domain/decimal.hpp"
 #include "platform/key_value_store.hpp"
 #include "json/json.hpp"
 #include "base/try.hpp"
@@ -78,23 +79,7 @@ std::optional<CurrentSummonerInfo> read_cached_summoner(const boost::json::value
     return info;
 }
 
-std::optional<std::int64_t> parse_game_id_key(std::string_view key) {
-    std::string_view digits = key;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    // Parse with the sign so that the most negative id fits.
-    std::string signed_text = negative ? "-" : "";
-    signed_text.append(digits);
-    std::int64_t id = 0;
-    auto [ptr, ec] = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), id);
-    if (ec != std::errc{} || ptr != signed_text.data() + signed_text.size()) return std::nullopt;
-    return id;
-}
+std::optional<std::int64_t> parse_game_id_key(std::string_view key) { return domain::parse_decimal_i64(key); }
 
 std::map<std::int64_t, std::pair<std::string, std::string>> read_replay_perspectives(const boost::json::value& v) {
     std::map<std::int64_t, std::pair<std::string, std::string>> out;

@@ -1,11 +1,14 @@
 #include "presentation/commands/replays.hpp"
 
+#include "base/logging.hpp"
 #include "base/runtime.hpp"
 
 namespace quorvane::presentation::commands {
 
 namespace {
 using domain::CommandError;
+
+constexpr std::string_view kModule = "quorvane_lib::presentation::commands::replays";
 
 std::string ui_state(domain::ReplayState s) {
     using S = domain::ReplayState;
@@ -32,7 +35,16 @@ CommandResult<ReplayStatus> get_replay_metadata(std::int64_t game_id, const AppS
 }
 
 CommandResult<Nothing> download_replay(std::int64_t game_id, const AppState& state) {
-    co_return shown(co_await state.replays->download_replay(game_id));
+    const std::string id = std::to_string(game_id);
+    log::write(kModule, log::Level::Info, "download_replay invoked", {log::Field{"game_id", id}});
+    auto r = co_await state.replays->download_replay(game_id);
+    if (!r) {
+        log::write(kModule, log::Level::Warn, "download_replay LCU failed",
+                   {log::Field{"game_id", id}, log::Field{"error", r.error().display()}});
+        co_return std::unexpected(CommandError::display(r.error()));
+    }
+    log::write(kModule, log::Level::Info, "download_replay LCU graceful accepted", {log::Field{"game_id", id}});
+    co_return Nothing{};
 }
 
 CommandResult<Nothing> watch_replay(std::int64_t game_id, const AppState& state) {
@@ -55,7 +67,8 @@ CommandResult<Nothing> save_replay_perspective(std::int64_t game_id, std::string
 
 CommandResult<std::vector<domain::ReplayPerspective>> get_replay_perspectives(const AppState& state) {
     auto port = state.replay_perspectives;
-    auto r = co_await base::blocking([&] { return port->get_replay_perspectives(); });
+    // A read of the settings store's memory: no hop to the blocking pool.
+    auto r = port->get_replay_perspectives();
     if (!r) co_return std::unexpected(CommandError::display(r.error()));
     std::vector<domain::ReplayPerspective> out;
     out.reserve(r->size());

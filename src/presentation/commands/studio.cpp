@@ -1,6 +1,9 @@
 #include "presentation/commands/studio.hpp"
 
-#include "application/use_cases/keep_recording.hpp"
+#include "application/use_cases/clip_studio.hpp"
+#include "application/use_cases/match_recording.hpp"
+#include "domain/clip_id.hpp"
+#include "base/unicode.hpp"
 #include "lib/hotkey.hpp"
 #include "base/runtime.hpp"
 #include "base/try.hpp"
@@ -13,26 +16,33 @@ namespace quorvane::presentation::commands {
 namespace {
 using domain::CommandError;
 
-std::filesystem::path clip_file(const AppState& state, const std::string& match_id,
-                                const std::optional<std::string>& relative_file) {
-    if (relative_file) return state.clip_store->clip_dir(match_id) / *relative_file;
-    return state.clip_store->video_path(match_id);
+using application::ClipPathRefusal;
+
+// The clip store's own wording for a refused clip path.
+domain::DomainError refused(ClipPathRefusal refusal, const std::string& match_id) {
+    if (refusal == ClipPathRefusal::InvalidId) return domain::DomainError::infrastructure(domain::invalid_clip_id_text(match_id));
+    return domain::DomainError::infrastructure(application::refusal_text(refusal));
+}
+
+// The shell's opener (GIO's default handler for the file's type, no shell
+// command line), called off the runtime's threads: it waits for the
+// user-interface thread.
+CommandResult<Nothing> open_with_opener(std::expected<std::filesystem::path, ClipPathRefusal> path, AppHandle app) {
+    if (!path) co_return std::unexpected(CommandError::internal("opener: " + application::refusal_text(path.error())));
+    auto opened = co_await base::blocking([&] { return app->open_path(*path); });
+    if (!opened) co_return std::unexpected(CommandError::internal("opener: " + opened.error()));
+    co_return Nothing{};
 }
 } // namespace
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state) {
-    auto settings_port = state.studio_settings;
-    auto settings = co_await base::blocking([&] { return settings_port->load_settings(); });
-    if (!settings) co_return std::unexpected(CommandError::display(settings.error()));
-    co_return shown(co_await state.recorder->start(match_id, *settings));
+    co_return shown(co_await application::start_match_recording(std::move(match_id), state.studio_settings,
+                                                                state.encoder_detector, state.recorder));
 }
 
 CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::optional<std::int64_t> game_id,
                                                                          const AppState& state) {
-    application::CapturePorts ports{state.recorder, state.studio_settings, state.clip_store};
-    auto kept = co_await application::stop_and_keep_recording(std::move(ports), game_id);
-    if (!kept) co_return std::unexpected(CommandError::display(kept.error()));
-    co_return std::move(*kept);
+    co_return shown(co_await application::stop_match_recording(game_id, state.recorder, state.clip_store));
 }
 
 CommandResult<std::optional<std::uint64_t>> studio_write_bookmark(const AppState& state) {
@@ -104,53 +114,58 @@ CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, cons
     co_return Nothing{};
 }
 
+// The settings are read from the store's memory (setup loaded the file), so
+// this answers on the runtime without a hop to the blocking pool.
 CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state) {
-    auto port = state.studio_settings;
-    co_return shown(co_await base::blocking([&] { return port->load_settings(); }));
+    co_return shown(state.studio_settings->load_settings());
 }
 
-CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState&) {
-    co_return std::unexpected(CommandError::display(domain::DomainError::infrastructure("import not available")));
+CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState& state) {
+    auto store = state.clip_store;
+    co_return shown(co_await base::blocking([&] { return application::import_clip(*store, source); }));
 }
 
-CommandResult<Nothing> studio_export_event(std::string, std::uint64_t, std::string, const AppState&) {
-    co_return std::unexpected(CommandError::display(domain::DomainError::infrastructure("export not available")));
+CommandResult<Nothing> studio_export_event(std::string match_id, std::uint64_t event_index, std::string destination,
+                                           const AppState& state) {
+    co_return shown(co_await application::export_event_clip(state.clip_store, state.clip_extractor, std::move(match_id),
+                                                             event_index, std::filesystem::path(destination)));
+}
+
+CommandResult<Nothing> studio_export_range(std::string match_id, double start_s, double end_s, std::string destination,
+                                           const AppState& state) {
+    co_return shown(co_await application::export_range_clip(state.clip_store, state.clip_extractor, std::move(match_id),
+                                                            start_s, end_s, std::filesystem::path(destination)));
 }
 
 CommandResult<Nothing> studio_export_clip(std::string match_id, std::optional<std::string> relative_file,
                                           std::string destination, const AppState& state) {
-    auto from = clip_file(state, match_id, relative_file);
-    auto copied = co_await base::blocking([&]() -> std::error_code {
-        std::error_code ec;
-        std::filesystem::copy_file(from, destination, std::filesystem::copy_options::overwrite_existing, ec);
-        return ec;
-    });
-    if (copied) co_return std::unexpected(CommandError::internal("export copy: " + copied.message()));
+    auto store = state.clip_store;
+    auto copied = co_await base::blocking(
+        [&] { return application::export_clip_file(*store, match_id, relative_file, destination); });
+    if (!copied) co_return std::unexpected(CommandError::internal("export copy: " + copied.error()));
     co_return Nothing{};
 }
 
 CommandResult<std::string> studio_clip_absolute_path(std::string match_id, std::optional<std::string> relative_file,
                                                      const AppState& state) {
-    auto p = clip_file(state, match_id, relative_file);
+    auto store = state.clip_store;
+    auto path = co_await base::blocking([&] { return application::clip_file_path(*store, match_id, relative_file); });
+    if (!path) co_return std::unexpected(CommandError::display(refused(path.error(), match_id)));
     std::error_code ec;
-    auto abs = std::filesystem::absolute(p, ec);
-    co_return (ec ? p : abs).string();
+    auto abs = std::filesystem::absolute(*path, ec);
+    co_return base::utf8_lossy((ec ? *path : abs).native());
 }
 
 CommandResult<Nothing> studio_play_clip(std::string match_id, const AppState& state, const AppHandle& app) {
-    auto opened = app->open_path(state.clip_store->video_path(match_id));
-    if (!opened) co_return std::unexpected(CommandError::internal("open: " + opened.error()));
-    co_return Nothing{};
+    auto store = state.clip_store;
+    auto path = co_await base::blocking([&] { return application::clip_file_path(*store, match_id, std::nullopt); });
+    co_return co_await open_with_opener(std::move(path), app);
 }
 
 CommandResult<Nothing> studio_open_clip_folder(std::string match_id, const AppState& state, const AppHandle& app) {
-    auto opened = app->open_path(state.clip_store->clip_dir(match_id));
-    if (!opened) co_return std::unexpected(CommandError::internal("open: " + opened.error()));
-    co_return Nothing{};
-}
-
-CommandResult<Nothing> studio_export_range(std::string, double, double, std::string, const AppState&) {
-    co_return std::unexpected(CommandError::display(domain::DomainError::infrastructure("export not available")));
+    auto store = state.clip_store;
+    auto path = co_await base::blocking([&] { return application::clip_folder_path(*store, match_id); });
+    co_return co_await open_with_opener(std::move(path), app);
 }
 
 } // namespace quorvane::presentation::commands

@@ -1,0 +1,77 @@
+#pragma once
+// The ffmpeg command lines of the recorder, as pure functions of the studio
+// settings: which encoder runs and with which codec and preset, the frame
+// size, rate and bitrates, and the capture's argument list.
+
+#include "domain/studio.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quorvane::infrastructure::ffmpeg {
+
+struct EncoderChoice {
+    domain::Encoder encoder = domain::Encoder::X264;
+    std::string_view codec;  // ffmpeg's encoder name
+    std::string_view preset;
+};
+
+// The codec and preset of an encoder that runs.
+EncoderChoice encoder_choice(domain::Encoder encoder);
+// The encoder a setting gives; "auto" still reaching the recorder (the start
+// use case normally resolves it) runs x264.
+EncoderChoice encoder_choice(domain::EncoderPreference preference);
+
+// "Nvenc", "Amf", "Qsv", "X264": how log lines name an encoder.
+std::string_view encoder_log_name(domain::Encoder encoder);
+
+struct FrameSize {
+    std::uint32_t width = 0, height = 0;
+};
+FrameSize frame_size(domain::Resolution resolution);
+std::uint32_t frames_per_second(domain::FrameRate fps);
+
+// Video bitrate, maximum rate and buffer size in kbit/s, and the keyframe
+// interval in frames (two seconds of video).
+struct RateControl {
+    std::uint32_t bitrate_k = 0, maxrate_k = 0, bufsize_k = 0, gop = 0;
+};
+RateControl rate_control(domain::BitrateProfile bitrate, domain::Resolution resolution, domain::FrameRate fps);
+
+// What the capture reads. The desktop duplication form is the one of the
+// Windows build, kept so that both forms stay one function; this build
+// captures the whole X screen of `display` (":0", ":75.0", ...).
+struct DesktopDuplication {};
+struct X11Display {
+    std::string display;
+};
+using CaptureSource = std::variant<DesktopDuplication, X11Display>;
+
+// The whole argument list of a capture into `output` (an absolute path).
+// The desktop duplication form has 26 arguments; the X form reads
+// "-f x11grab -framerate {fps} -i {display}" where that one reads
+// "-f lavfi -i ddagrab=...", and scales with "scale={w}:{h}" alone.
+std::vector<std::string> capture_arguments(const domain::StudioSettings& settings, const CaptureSource& source,
+                                           const std::filesystem::path& output);
+
+// ffmpeg's encoder list.
+std::vector<std::string> list_encoders_arguments();
+
+// A one-frame encode of a black picture into the null muxer: exits 0 only
+// when the encoder really works on this machine (the list also names
+// hardware encoders whose device or driver is absent).
+std::vector<std::string> trial_encode_arguments(domain::Encoder encoder);
+
+// "5.000", "12.500": seconds with exactly three decimals, the nearest value.
+std::string cut_time(double seconds);
+
+// A stream-copy cut of [start_s, end_s] from `source` into `destination`,
+// which ffmpeg overwrites.
+std::vector<std::string> cut_arguments(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                       double start_s, double end_s);
+
+} // namespace quorvane::infrastructure::ffmpeg

@@ -1,0 +1,60 @@
+#pragma once
+// The screen recorder behind RecorderPort: one ffmpeg capture of the whole X
+// screen at a time (x11grab on $DISPLAY), into full.mp4 in the clip's folder.
+// See RecorderPort for the contract; what this adapter adds:
+// - the clip folder is the `outputDir` setting (used as given) or the
+//   default clip root, joined with the match id; the id is checked before any
+//   folder is made;
+// - full.mp4 is claimed with an exclusive create before ffmpeg starts, so a
+//   start never overwrites a video that is already there, not even one that
+//   appears between a check and the spawn;
+// - ffmpeg gets absolute paths only, so no output name can read as an option
+//   or a protocol;
+// - the stop asks ffmpeg to finish with "q" on its standard input, waits up
+//   to `finalize_wait`, then kills it; an ffmpeg that outlives this program
+//   gets SIGINT from the child-process layer and finalises its file itself
+//   (the fragmented MP4 stays playable even when it cannot);
+// - one FIFO async lock serialises start, the take of stop and bookmarks;
+//   recording_state only tries it.
+// Log lines go to quorvane_lib::infrastructure::ffmpeg::recorder with the
+// field target="studio.recorder".
+
+#include "domain/ports.hpp"
+#include "infrastructure/ffmpeg/async_mutex.hpp"
+#include "platform/application.hpp"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvane::infrastructure::ffmpeg {
+
+struct RecorderOptions {
+    // How long a stop waits for ffmpeg to finish its file before killing it.
+    std::chrono::milliseconds finalize_wait = std::chrono::seconds(10);
+    // The clock of durations and bookmark offsets (tests move their own on).
+    std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
+};
+
+class FfmpegRecorder final : public domain::RecorderPort {
+public:
+    explicit FfmpegRecorder(platform::AppHandle app, RecorderOptions options = {});
+    ~FfmpegRecorder() override;
+
+    domain::Task<domain::Unit> start(std::string match_id, domain::StudioSettings settings) override;
+    domain::Task<std::optional<domain::StoppedRecording>> stop() override;
+    domain::RecordingState recording_state() override;
+    domain::Task<std::optional<std::uint64_t>> write_bookmark() override;
+
+private:
+    struct Active;
+    std::uint64_t elapsed_s(const Active& active) const;
+
+    platform::AppHandle app_;
+    RecorderOptions options_;
+    AsyncMutex mutex_;
+    std::unique_ptr<Active> active_; // guarded by mutex_
+};
+
+} // namespace quorvane::infrastructure::ffmpeg

@@ -1,0 +1,369 @@
+#include "infrastructure/process/child_process.hpp"
+#include "base/try.hpp"
+#include "base/files.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quorvane::infrastructure::process {
+
+namespace asio = boost::asio;
+using asio::use_awaitable;
+
+namespace {
+
+// Output still in the pipes after the child has ended belongs to it; a pipe
+// kept open longer than this by a grandchild no longer holds the stream up.
+constexpr auto kPipeGraceAfterExit = std::chrono::seconds(2);
+
+std::string system_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+void ignore_sigpipe_once() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa {};
+        sa.sa_handler = SIG_IGN;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGPIPE, &sa, nullptr);
+    });
+}
+
+// The one thread every fork happens on (see the header): never stopped.
+asio::thread_pool& spawner_thread() {
+    static auto* pool = new asio::thread_pool(1);
+    return *pool;
+}
+
+using base::Fd;
+
+// A pipe whose two ends are above 2, so that the child's dup2 onto 0-2
+// never meets one of them already in place.
+std::expected<std::pair<Fd, Fd>, int> make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(errno);
+    Fd ends[2]{Fd(fds[0]), Fd(fds[1])};
+    for (Fd& end : ends) {
+        if (end.get() > 2) continue;
+        const int moved = ::fcntl(end.get(), F_DUPFD_CLOEXEC, 3);
+        if (moved < 0) return std::unexpected(errno);
+        end = Fd(moved);
+    }
+    return std::pair<Fd, Fd>(std::move(ends[0]), std::move(ends[1]));
+}
+
+struct RawChild {
+    pid_t pid = -1;
+    Fd pidfd, in, out, err;
+};
+
+// Between fork and exec only async-signal-safe calls.
+[[noreturn]] void exec_child(const char* path, char* const* argv, char* const* envp, pid_t parent, int in, int out,
+                             int err, int report) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    int failure = 0;
+    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGINT) != 0) failure = errno;
+    // The parent may have died before the parent-death signal was armed.
+    if (failure == 0 && ::getppid() != parent) ::_exit(127);
+    if (failure == 0 && (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)) failure = errno;
+    if (failure == 0) {
+        // Everything above 2 but the report pipe, which closes itself on exec.
+        if (report > 3) ::close_range(3, static_cast<unsigned>(report - 1), 0);
+        ::close_range(static_cast<unsigned>(report + 1), ~0U, 0);
+        ::execve(path, argv, envp);
+        failure = errno;
+    }
+    (void)!::write(report, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+std::expected<RawChild, int> fork_exec(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    QV_TRY(in, make_pipe());
+    QV_TRY(out, make_pipe());
+    QV_TRY(err, make_pipe());
+    QV_TRY(report, make_pipe());
+
+    std::string path = program.string();
+    std::vector<std::string> owned;
+    owned.reserve(args.size() + 1);
+    owned.push_back(path);
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char* const* envp = environ;
+    const pid_t parent = ::getpid();
+
+    // No handler of ours may run in the child before its dispositions are reset.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        exec_child(path.c_str(), argv.data(), envp, parent, in->first.get(), out->second.get(), err->second.get(),
+                   report->second.get());
+    }
+    const int fork_errno = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) return std::unexpected(fork_errno);
+
+    in->first.reset();
+    out->second.reset();
+    err->second.reset();
+    report->second.reset();
+    int child_errno = 0;
+    ssize_t n;
+    do {
+        n = ::read(report->first.get(), &child_errno, sizeof child_errno);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return std::unexpected(child_errno != 0 ? child_errno : ECHILD);
+    }
+
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) {
+        const int e = errno;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return std::unexpected(e);
+    }
+    RawChild child;
+    child.pid = pid;
+    child.pidfd = Fd(pidfd);
+    child.in = std::move(in->second);
+    child.out = std::move(out->first);
+    child.err = std::move(err->first);
+    return child;
+}
+
+} // namespace
+
+struct ChildProcess::State {
+    // The waiting reader's completion, bound to its own executor: the reader
+    // never resumes inside push().
+    using Handler = std::function<void(std::optional<ProcessEvent>)>;
+    template <class H>
+    static Handler bind_reader(H handler) {
+        auto ex = asio::get_associated_executor(handler);
+        auto shared = std::make_shared<H>(std::move(handler));
+        return [ex, shared](std::optional<ProcessEvent> ev) {
+            asio::post(ex, [shared, ev = std::move(ev)]() mutable { std::move(*shared)(std::move(ev)); });
+        };
+    }
+
+    State(asio::any_io_executor ex, RawChild raw)
+        : strand(asio::make_strand(ex)),
+          pid(raw.pid),
+          pidfd(strand, raw.pidfd.release()),
+          in(strand, raw.in.release()),
+          out(strand, raw.out.release()),
+          err(strand, raw.err.release()),
+          grace(strand) {}
+
+    asio::strand<asio::any_io_executor> strand;
+    const pid_t pid;
+    asio::posix::stream_descriptor pidfd, in, out, err;
+    asio::steady_timer grace;
+
+    // Strand only.
+    int parts_left = 3; // both pipes at their end, and the child reaped
+    std::optional<int> exit_code;
+
+    // Shared with the reader.
+    std::mutex mutex;
+    std::deque<ProcessEvent> queue;
+    bool ended = false;
+    std::optional<Handler> waiter;
+
+
+    void push(ProcessEvent ev, bool last = false) {
+        std::unique_lock lock(mutex);
+        if (waiter) {
+            Handler h = std::move(*waiter);
+            waiter.reset();
+            ended = last;
+            lock.unlock();
+            h(std::move(ev));
+            return;
+        }
+        if (queue.size() >= kMaxQueuedEvents) {
+            for (auto it = queue.begin(); it != queue.end(); ++it) {
+                if (std::holds_alternative<OutputLine>(*it)) {
+                    queue.erase(it);
+                    break;
+                }
+            }
+        }
+        queue.push_back(std::move(ev));
+        ended = last;
+    }
+
+    void part_done() {
+        if (--parts_left > 0) return;
+        grace.cancel();
+        push(Terminated{exit_code}, true);
+    }
+
+    // Coroutines of the strand; each holds the state for as long as it runs.
+    static asio::awaitable<void> read_pipe(std::shared_ptr<State> self, OutputStream which) {
+        auto& pipe = which == OutputStream::Stdout ? self->out : self->err;
+        std::array<char, 4096> buf;
+        std::string line;
+        bool after_cr = false;
+        auto emit = [&] { self->push(OutputLine{which, std::exchange(line, {})}); };
+        for (;;) {
+            auto [ec, n] = co_await pipe.async_read_some(asio::buffer(buf), asio::as_tuple(use_awaitable));
+            for (std::size_t i = 0; i < n; ++i) {
+                const char c = buf[i];
+                if (c == '\n' && after_cr) {
+                    after_cr = false;
+                    continue;
+                }
+                after_cr = c == '\r';
+                if (c == '\n' || c == '\r') {
+                    emit();
+                } else {
+                    line.push_back(c);
+                    if (line.size() == kMaxLineBytes) emit();
+                }
+            }
+            if (ec) {
+                if (ec != asio::error::eof && ec != asio::error::operation_aborted) self->push(ProcessError{ec.message()});
+                break;
+            }
+        }
+        if (!line.empty()) emit();
+        boost::system::error_code ignored;
+        pipe.close(ignored);
+        self->part_done();
+    }
+
+    static asio::awaitable<void> reap(std::shared_ptr<State> self) {
+        // Readable once the child has ended; any outcome of the wait is followed by
+        // the reaping wait.
+        (void)co_await self->pidfd.async_wait(asio::posix::stream_descriptor::wait_read,
+                                              asio::as_tuple(use_awaitable));
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(self->pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        if (r == self->pid && WIFEXITED(status)) self->exit_code = WEXITSTATUS(status);
+        self->part_done();
+        if (self->parts_left > 0) {
+            self->grace.expires_after(kPipeGraceAfterExit);
+            auto [timer_ec] = co_await self->grace.async_wait(asio::as_tuple(use_awaitable));
+            if (!timer_ec) {
+                boost::system::error_code ignored;
+                self->out.cancel(ignored);
+                self->err.cancel(ignored);
+            }
+        }
+    }
+};
+
+pid_t ChildProcess::pid() const { return state_->pid; }
+
+asio::awaitable<std::optional<ProcessEvent>> ChildProcess::next_event() {
+    auto s = state_;
+    // Named, not a temporary of the co_await statement (g++ 12 would destroy
+    // its captured handle twice).
+    auto initiation = [s](auto handler) {
+            std::unique_lock lock(s->mutex);
+            if (!s->queue.empty()) {
+                ProcessEvent ev = std::move(s->queue.front());
+                s->queue.pop_front();
+                lock.unlock();
+                State::bind_reader(std::move(handler))(std::move(ev));
+            } else if (s->ended) {
+                lock.unlock();
+                State::bind_reader(std::move(handler))(std::nullopt);
+            } else {
+                s->waiter.emplace(State::bind_reader(std::move(handler)));
+            }
+        };
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<ProcessEvent>)>(
+        std::move(initiation), use_awaitable);
+}
+
+asio::awaitable<std::expected<void, std::string>> ChildProcess::write_stdin(std::string bytes) {
+    auto s = state_;
+    auto [ec, n] = co_await asio::async_write(s->in, asio::buffer(bytes), asio::as_tuple(use_awaitable));
+    if (ec) co_return std::unexpected(ec.message());
+    co_return std::expected<void, std::string>{};
+}
+
+std::expected<void, std::string> ChildProcess::kill() {
+    if (::syscall(SYS_pidfd_send_signal, state_->pidfd.native_handle(), SIGKILL, nullptr, 0) != 0) {
+        return std::unexpected(system_text(errno));
+    }
+    return {};
+}
+
+asio::awaitable<std::expected<std::shared_ptr<ChildProcess>, std::string>> spawn(std::filesystem::path program,
+                                                                                 std::vector<std::string> args) {
+    ignore_sigpipe_once();
+    auto ex = co_await asio::this_coro::executor;
+    auto fork_on_spawner = [&]() -> asio::awaitable<std::expected<RawChild, int>> { co_return fork_exec(program, args); };
+    auto raw = co_await asio::co_spawn(spawner_thread().get_executor(), fork_on_spawner, use_awaitable);
+    if (!raw) co_return std::unexpected(system_text(raw.error()));
+    auto state = std::make_shared<ChildProcess::State>(ex, std::move(*raw));
+    asio::co_spawn(state->strand, ChildProcess::State::read_pipe(state, OutputStream::Stdout), asio::detached);
+    asio::co_spawn(state->strand, ChildProcess::State::read_pipe(state, OutputStream::Stderr), asio::detached);
+    asio::co_spawn(state->strand, ChildProcess::State::reap(state), asio::detached);
+    co_return std::make_shared<ChildProcess>(std::move(state));
+}
+
+asio::awaitable<Completed> run_to_end(std::shared_ptr<ChildProcess> child) {
+    Completed done;
+    while (auto ev = co_await child->next_event()) {
+        if (auto* line = std::get_if<OutputLine>(&*ev)) {
+            done.lines.push_back(std::move(*line));
+        } else if (auto* t = std::get_if<Terminated>(&*ev)) {
+            done.exit_code = t->exit_code;
+            done.terminated = true;
+        }
+    }
+    co_return done;
+}
+
+} // namespace quorvane::infrastructure::process

@@ -1,0 +1,136 @@
+// The recording commands through the page bridge of the real program, with
+// Debian's ffmpeg capturing the test display, and what becomes of a capture
+// when the program ends: a normal exit keeps the clip, a crash leaves no
+// ffmpeg behind.
+
+#include "e2e_support.hpp"
+
+using namespace e2e;
+
+namespace {
+
+bool is_ok(const json::value& reply) { return reply.as_object().contains("ok"); }
+
+// The ffmpeg child of the program, 0 when there is none.
+pid_t ffmpeg_of(pid_t program) {
+    const std::string cmd = "pgrep -P " + std::to_string(program) + " -x ffmpeg";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    int pid = 0;
+    if (p && std::fscanf(p, "%d", &pid) != 1) pid = 0;
+    if (p) ::pclose(p);
+    return pid;
+}
+
+// Gone, or a zombie waiting for whoever adopted it.
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return true;
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        E2E_REQUIRE_DISPLAY();
+        home_ = std::make_unique<TempHome>();
+        const std::string name = std::string("recording-") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        session_ = std::make_unique<Session>(*home_, name);
+    }
+    fs::path clip_dir(const std::string& id) const { return home_->home / ".quorvane" / "clips" / id; }
+    std::string start(const std::string& id) {
+        auto r = session_->invoke("studio_start_recording", {{"matchId", id}});
+        EXPECT_TRUE(is_ok(r)) << json::serialize(r);
+        return id;
+    }
+
+    std::unique_ptr<TempHome> home_;
+    std::unique_ptr<Session> session_;
+};
+
+} // namespace
+
+TEST_F(Recording, TheFiveCommandsDriveOneCapture) {
+    auto& s = *session_;
+    auto idle = s.invoke("studio_get_recording_state");
+    // (Key order is the native side's; the page's JSON round trip may change it.)
+    EXPECT_EQ(idle, json::parse(R"({"ok":{"running":false,"matchId":null,"startedAt":null,"durationS":0,)"
+                                R"("sizeBytes":0,"encoder":null}})"));
+    auto caps = s.invoke("studio_get_capabilities");
+    ASSERT_TRUE(is_ok(caps)) << json::serialize(caps);
+    EXPECT_TRUE(caps.at("ok").at("x264").as_bool());
+
+    const std::string id = start("MANUAL-1700000000123");
+    auto again = s.invoke("studio_start_recording", {{"matchId", "MANUAL-1700000000124"}});
+    EXPECT_EQ(again, json::parse(R"({"error":"infrastructure failure: recording already in progress"})"));
+
+    std::this_thread::sleep_for(2s);
+    auto state = s.invoke("studio_get_recording_state");
+    ASSERT_TRUE(is_ok(state)) << json::serialize(state);
+    EXPECT_TRUE(state.at("ok").at("running").as_bool());
+    EXPECT_EQ(state.at("ok").at("matchId").as_string(), id);
+    EXPECT_EQ(state.at("ok").at("encoder").as_string(), "x264");
+
+    auto bookmark = s.invoke("studio_write_bookmark");
+    ASSERT_TRUE(is_ok(bookmark)) << json::serialize(bookmark);
+    EXPECT_TRUE(bookmark.at("ok").is_int64());
+
+    auto stopped = s.invoke("studio_stop_recording", {{"gameId", 7301}});
+    ASSERT_TRUE(is_ok(stopped)) << json::serialize(stopped);
+    const auto& clip = stopped.at("ok").as_object();
+    EXPECT_EQ(clip.at("matchId").as_string(), id);
+    EXPECT_EQ(clip.at("gameId").as_int64(), 7301);
+    EXPECT_GT(clip.at("sizeBytes").as_int64(), 0);
+    EXPECT_EQ(clip.at("source").as_string(), "recorded");
+    EXPECT_TRUE(fs::exists(clip_dir(id) / "bookmarks.json"));
+
+    auto listed = s.invoke("studio_list_clips");
+    ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);
+    ASSERT_EQ(listed.at("ok").as_array().size(), 1u);
+    EXPECT_EQ(listed.at("ok").as_array()[0], stopped.at("ok"));
+    EXPECT_EQ(s.invoke("studio_stop_recording"), json::parse(R"({"ok":null})"));
+    EXPECT_EQ(s.invoke("studio_write_bookmark"), json::parse(R"({"ok":null})"));
+}
+
+TEST_F(Recording, TerminatingTheProgramKeepsTheClip) {
+    const std::string id = start("MANUAL-1700000000200");
+    std::this_thread::sleep_for(2s);
+    const pid_t program = session_->program_pid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    ASSERT_TRUE(session_->wait_for_exit(30s));
+    ASSERT_TRUE(fs::exists(clip_dir(id) / "clip.json")) << session_->log();
+    EXPECT_NE(read_file(clip_dir(id) / "clip.json").find("\"matchId\": \"" + id + "\""), std::string::npos);
+    EXPECT_TRUE(session_->wait_for_log("recording " + id + " stopped at exit", 5s));
+}
+
+TEST_F(Recording, KillingTheProgramLeavesNoFfmpegRunning) {
+    start("MANUAL-1700000000300");
+    const pid_t program = session_->program_pid();
+    ASSERT_GT(program, 0);
+    pid_t ffmpeg = 0;
+    ASSERT_TRUE(wait_until([&] { return (ffmpeg = ffmpeg_of(program)) > 0; }, 10s));
+    // Killed once ffmpeg has written something (on a loaded machine its first
+    // fragment can take longer than a second).
+    const fs::path video = clip_dir("MANUAL-1700000000300") / "full.mp4";
+    ASSERT_TRUE(wait_until([&] {
+        std::error_code ec;
+        return fs::file_size(video, ec) > 0 && !ec;
+    }, 20s));
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    EXPECT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s)) << "ffmpeg " << ffmpeg << " outlived the program";
+    // What it had written is still a video.
+    EXPECT_GT(fs::file_size(video), 0u);
+}

@@ -1,0 +1,111 @@
+// The child-process layer: output lines, termination, standard input, kill,
+// reaping, inherited descriptors and SIGPIPE.
+
+#include "infrastructure/process/child_process.hpp"
+#include "base/runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace proc = quorvane::infrastructure::process;
+using quorvane::base::run_sync;
+using namespace std::chrono_literals;
+
+namespace {
+
+proc::Completed run_sh(const std::string& script, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"-c", script, "sh"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto child = run_sync(proc::spawn("/bin/sh", std::move(args)));
+    if (!child) throw std::runtime_error(child.error());
+    return run_sync(proc::run_to_end(*child));
+}
+
+std::vector<std::string> texts(const proc::Completed& done, proc::OutputStream which) {
+    std::vector<std::string> out;
+    for (const auto& l : done.lines)
+        if (l.stream == which) out.push_back(l.bytes);
+    return out;
+}
+
+bool process_gone(pid_t pid) { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }
+
+} // namespace
+
+TEST(ChildProcess, SplitsLinesOnEveryTerminatorAndBoundsThem) {
+    const std::string long_line(proc::kMaxLineBytes + 10, 'x');
+    const auto done = run_sh("printf 'a\\rb\\r\\nc\\n\\nd'; printf 'e1\\ne2' >&2; printf '%s\\n' \"$1\"; exit 3",
+                             {long_line});
+    EXPECT_TRUE(done.terminated);
+    EXPECT_EQ(done.exit_code, 3);
+    const auto out = texts(done, proc::OutputStream::Stdout);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4), (std::vector<std::string>{"a", "b", "c", ""}));
+    // "d" has no terminator and runs into the long line, which comes in two
+    // pieces: the bound, then the 11 bytes left.
+    EXPECT_EQ(out[4].substr(0, 2), "dx");
+    EXPECT_EQ(out[4].size(), proc::kMaxLineBytes);
+    EXPECT_EQ(out[5], std::string(11, 'x'));
+    EXPECT_EQ(texts(done, proc::OutputStream::Stderr), (std::vector<std::string>{"e1", "e2"}));
+}
+
+TEST(ChildProcess, InheritsOnlyItsThreeStreamsAndArgumentsAreBytes) {
+    // The arguments reach the program as they are: no shell sees them.
+    const auto done = run_sh("ls /proc/self/fd | sort -n | tr '\\n' ' '; printf '\\n%s\\n' \"$1\"", {"$(id) ; *"});
+    const auto out = texts(done, proc::OutputStream::Stdout);
+    ASSERT_EQ(out.size(), 2u);
+    // 0-2, plus the one ls opens to list the folder.
+    EXPECT_EQ(out[0], "0 1 2 3 ");
+    EXPECT_EQ(out[1], "$(id) ; *");
+}
+
+TEST(ChildProcess, KillGivesNoExitCodeAndTheChildIsReaped) {
+    auto child = run_sync(proc::spawn("/bin/sleep", {"30"}));
+    ASSERT_TRUE(child);
+    const pid_t pid = (*child)->pid();
+    ASSERT_TRUE((*child)->kill());
+    const auto done = run_sync(proc::run_to_end(*child));
+    EXPECT_TRUE(done.terminated);
+    EXPECT_EQ(done.exit_code, std::nullopt);
+    EXPECT_TRUE(process_gone(pid)) << "a zombie is left";
+    // The number may belong to somebody else now: killing again is refused.
+    EXPECT_FALSE((*child)->kill());
+}
+
+TEST(ChildProcess, StdinReachesTheChildAndAWriteToADeadOneIsAnError) {
+    auto cat = run_sync(proc::spawn("/bin/sh", {"-c", "read line; echo \"got $line\""}));
+    ASSERT_TRUE(cat);
+    ASSERT_TRUE(run_sync((*cat)->write_stdin("q\n")));
+    const auto done = run_sync(proc::run_to_end(*cat));
+    EXPECT_EQ(texts(done, proc::OutputStream::Stdout), std::vector<std::string>{"got q"});
+
+    auto gone = run_sync(proc::spawn("/bin/true", {}));
+    ASSERT_TRUE(gone);
+    run_sync(proc::run_to_end(*gone));
+    // Without SIGPIPE ignored this would end the test program.
+    const auto written = run_sync((*gone)->write_stdin(std::string(1 << 17, 'q')));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "Broken pipe");
+}
+
+TEST(ChildProcess, AProgramThatCannotStartIsAnErrorAndLeavesNothing) {
+    auto missing = run_sync(proc::spawn("/nonexistent/ffmpeg", {}));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory");
+    auto folder = run_sync(proc::spawn("/tmp", {}));
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error(), "Permission denied");
+}
+
+TEST(ChildProcess, AGrandchildHoldingThePipesDoesNotHoldTheTermination) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto done = run_sh("sleep 30 & echo started");
+    EXPECT_TRUE(done.terminated);
+    EXPECT_EQ(done.exit_code, 0);
+    EXPECT_EQ(texts(done, proc::OutputStream::Stdout), std::vector<std::string>{"started"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}

@@ -1,0 +1,173 @@
+// The recording commands over Debian's ffmpeg (the link beside the test
+// binaries) capturing an Xvfb display of the test's own, and stream-copy cuts
+// of a generated video. ffprobe is used by the test only.
+
+#include "infrastructure/clip_store/adapter.hpp"
+#include "infrastructure/ffmpeg/encoder_detect.hpp"
+#include "infrastructure/ffmpeg/extractor.hpp"
+#include "infrastructure/ffmpeg/recorder.hpp"
+#include "infrastructure/process/child_process.hpp"
+#include "infrastructure/settings/settings_store_adapter.hpp"
+#include "support/headless_app.hpp"
+#include "base/runtime.hpp"
+#include "presentation/commands/studio.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+namespace ff = quorvane::infrastructure::ffmpeg;
+namespace proc = quorvane::infrastructure::process;
+namespace cmd = quorvane::presentation::commands;
+using namespace quorvane::domain;
+using quorvane::base::run_sync;
+using namespace std::chrono_literals;
+
+namespace {
+
+fs::path beside_tests(const char* name) { return fs::read_symlink("/proc/self/exe").parent_path() / name; }
+
+// Output lines of a short program run to its end.
+std::string run_program(const fs::path& program, std::vector<std::string> args) {
+    auto child = run_sync(proc::spawn(program, std::move(args)));
+    if (!child) throw std::runtime_error(child.error());
+    auto done = run_sync(proc::run_to_end(*child));
+    std::string out;
+    for (const auto& l : done.lines)
+        if (l.stream == proc::OutputStream::Stdout) out += l.bytes + "\n";
+    if (done.exit_code != 0) throw std::runtime_error(program.string() + " failed");
+    return out;
+}
+
+std::string probe(const fs::path& video, const std::string& entries) {
+    return run_program(beside_tests("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", entries,
+                                                 "-of", "csv=p=0", video.string()});
+}
+
+class FfmpegCapture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // An X server of our own; it picks a free display number itself.
+        auto x = run_sync(proc::spawn("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten",
+                                                        "tcp"}));
+        ASSERT_TRUE(x) << x.error();
+        xvfb_ = *x;
+        for (;;) {
+            auto ev = run_sync(xvfb_->next_event());
+            ASSERT_TRUE(ev && !std::holds_alternative<proc::Terminated>(*ev)) << "Xvfb did not start";
+            if (const auto* l = std::get_if<proc::OutputLine>(&*ev); l && l->stream == proc::OutputStream::Stdout) {
+                display_ = ":" + l->bytes;
+                break;
+            }
+        }
+        // Something moving on the screen, as a game would be: a still screen
+        // compresses into fragments too small to leave ffmpeg's output buffer.
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        auto picture = run_sync(proc::spawn(beside_tests("ffmpeg"),
+                                            {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                                             "testsrc2=size=1280x720:rate=30", "-pix_fmt", "yuv420p", "-f", "sdl",
+                                             "game"}));
+        ASSERT_TRUE(picture) << picture.error();
+        picture_ = *picture;
+    }
+    static void TearDownTestSuite() {
+        for (auto* child : {&picture_, &xvfb_}) {
+            if (*child) (void)(*child)->kill();
+            child->reset();
+        }
+    }
+
+    void SetUp() override {
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_ / "data");
+        app_->set_sidecar("ffmpeg", beside_tests("ffmpeg"));
+        auto settings = std::make_shared<quorvane::infrastructure::SettingsStoreAdapter>(app_);
+        StudioSettings stored; // the defaults: auto, p1080, medium, fps60
+        stored.output_dir = (dir_ / "clips").string();
+        ASSERT_TRUE(settings->save_settings(stored));
+        state_.studio_settings = settings;
+        state_.recorder = std::make_shared<ff::FfmpegRecorder>(app_);
+        state_.encoder_detector = std::make_shared<ff::FfmpegEncoderDetector>(app_);
+        state_.clip_store = std::make_shared<quorvane::infrastructure::clip_store::ClipStoreAdapter>(settings);
+        state_.clip_extractor = std::make_shared<ff::FfmpegExtractor>(app_);
+    }
+
+    static std::shared_ptr<proc::ChildProcess> xvfb_, picture_;
+    static std::string display_;
+    quorvane::testing::TempDir scratch_{"quorvane-capture-"};
+    fs::path dir_ = scratch_.path();
+    std::shared_ptr<quorvane::testing::HeadlessApp> app_;
+    quorvane::presentation::AppState state_;
+};
+
+std::shared_ptr<proc::ChildProcess> FfmpegCapture::xvfb_;
+std::shared_ptr<proc::ChildProcess> FfmpegCapture::picture_;
+std::string FfmpegCapture::display_;
+
+} // namespace
+
+TEST_F(FfmpegCapture, DefaultSettingsRecordTheScreenIntoALibraryClip) {
+    const std::string id = "MANUAL-1700000000000";
+    auto started = run_sync(cmd::studio_start_recording(id, state_));
+    ASSERT_TRUE(started) << started.error().text();
+
+    // Running, with a video that grows.
+    std::uint64_t first_size = 0, later_size = 0;
+    for (int i = 0; i < 100 && later_size <= first_size; ++i) {
+        std::this_thread::sleep_for(100ms);
+        auto s = run_sync(cmd::studio_get_recording_state(state_));
+        ASSERT_TRUE(s && s->running);
+        EXPECT_EQ(s->match_id, id);
+        // No hardware here: the listed nvenc and qsv fail their trial.
+        EXPECT_EQ(s->encoder, Encoder::X264);
+        if (first_size == 0) first_size = s->size_bytes;
+        else later_size = s->size_bytes;
+    }
+    EXPECT_GT(later_size, first_size);
+
+    std::this_thread::sleep_for(1500ms);
+    auto bookmark = run_sync(cmd::studio_write_bookmark(state_));
+    ASSERT_TRUE(bookmark && *bookmark);
+    auto stopped = run_sync(cmd::studio_stop_recording(std::nullopt, state_));
+    ASSERT_TRUE(stopped && *stopped) << (stopped ? "none" : stopped.error().text());
+    const ClipMetadata& clip = **stopped;
+    EXPECT_EQ(clip.match_id, id);
+    EXPECT_EQ(clip.encoder, Encoder::X264);
+    EXPECT_EQ(clip.resolution, Resolution::P1080);
+    EXPECT_GT(clip.size_bytes, 0u);
+
+    auto listed = run_sync(cmd::studio_list_clips(state_));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front(), clip);
+
+    const fs::path folder = dir_ / "clips" / id;
+    EXPECT_EQ(fs::file_size(folder / "full.mp4"), clip.size_bytes);
+    EXPECT_EQ(probe(folder / "full.mp4", "stream=codec_name,width,height"), "h264,1920,1080\n");
+    std::ifstream bookmarks(folder / "bookmarks.json");
+    const std::string text((std::istreambuf_iterator<char>(bookmarks)), {});
+    EXPECT_NE(text.find("\"offsetS\": " + std::to_string(**bookmark)), std::string::npos) << text;
+}
+
+TEST_F(FfmpegCapture, CutsAreWithinOneKeyframeIntervalOfTheRequest) {
+    const fs::path source = dir_ / "testsrc.mp4";
+    run_program(beside_tests("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                         "testsrc2=size=320x240:rate=30", "-t", "6", "-c:v", "libx264", "-g", "30",
+                                         "-pix_fmt", "yuv420p", source.string()});
+    const fs::path dest = dir_ / "exports" / "missing" / "cut.mp4";
+    auto cut = run_sync(state_.clip_extractor->extract(source, dest, 1.0, 3.5));
+    ASSERT_TRUE(cut) << cut.error().display();
+    const double duration = std::stod(probe(dest, "stream=duration"));
+    EXPECT_NEAR(duration, 2.5, 1.0) << "more than one GOP (1 s) away";
+
+    const fs::path bad_dest = dir_ / "exports" / "bad.mp4";
+    auto bad = run_sync(state_.clip_extractor->extract(dir_ / "no-such.mp4", bad_dest, 0, 1));
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().display(), "infrastructure failure: ffmpeg extract failed for " + bad_dest.string());
+}

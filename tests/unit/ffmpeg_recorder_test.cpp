@@ -1,0 +1,466 @@
+// The recorder, the encoder detection and the start and stop use cases over
+// a fake ffmpeg (a shell script with one behaviour per test), and the
+// recording commands' answers.
+
+#include "application/use_cases/match_recording.hpp"
+#include "infrastructure/clip_store/adapter.hpp"
+#include "infrastructure/ffmpeg/encoder_detect.hpp"
+#include "infrastructure/ffmpeg/extractor.hpp"
+#include "infrastructure/ffmpeg/recorder.hpp"
+#include "json/json.hpp"
+#include "support/headless_app.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "base/runtime.hpp"
+#include "presentation/commands/studio.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+namespace ff = quorvane::infrastructure::ffmpeg;
+namespace app = quorvane::application;
+using namespace quorvane::domain;
+using quorvane::base::run_sync;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every run of a fake appends a line to <dir>/calls; the capture fakes take
+// the output path from their last argument.
+constexpr const char* kLastArg = "for a; do out=$a; done\n";
+constexpr const char* kWaitForQ = "while read -r l; do [ \"$l\" = q ] && exit 0; done\nexit 0\n";
+
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = dir_ / "clips";
+        app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_ / "data");
+        if (const char* d = std::getenv("DISPLAY")) saved_display_ = d;
+        ::setenv("DISPLAY", ":199", 1); // the fakes never open it
+        settings_.output_dir = root_.string();
+        settings_.encoder = EncoderPreference::X264;
+    }
+    void TearDown() override {
+        if (saved_display_) ::setenv("DISPLAY", saved_display_->c_str(), 1);
+        else ::unsetenv("DISPLAY");
+    }
+
+    // Installs a fake ffmpeg whose body is `script`.
+    void fake(const std::string& script) {
+        const fs::path p = dir_ / "ffmpeg";
+        std::ofstream(p) << "#!/bin/sh\necho run >> '" << (dir_ / "calls").string() << "'\n" << script;
+        fs::permissions(p, fs::perms::owner_all);
+        app_->set_sidecar("ffmpeg", p);
+    }
+    std::size_t runs() const {
+        const std::string calls = read_file(dir_ / "calls");
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), '\n'));
+    }
+    std::shared_ptr<ff::FfmpegRecorder> recorder(ff::RecorderOptions options = {}) {
+        return std::make_shared<ff::FfmpegRecorder>(app_, std::move(options));
+    }
+    static bool wait_for_line(const quorvane::log::Capture& capture, const std::string& needle) {
+        for (int i = 0; i < 200; ++i) {
+            for (const auto& l : capture.lines())
+                if (l.find(needle) != std::string::npos) return true;
+            std::this_thread::sleep_for(25ms);
+        }
+        return false;
+    }
+
+    quorvane::testing::TempDir scratch_{"quorvane-recorder-"};
+    fs::path dir_ = scratch_.path(), root_;
+    std::shared_ptr<quorvane::testing::HeadlessApp> app_;
+    StudioSettings settings_;
+    std::optional<std::string> saved_display_;
+};
+
+constexpr const char* kRecorderModule = "quorvane_lib::infrastructure::ffmpeg::recorder";
+
+} // namespace
+
+TEST_F(RecorderTest, OneCaptureAtATimeAndItsStopFinalisesTheFile) {
+    fake(std::string(kLastArg) + "printf 'fake video' > \"$out\"\n" + kWaitForQ);
+    quorvane::log::Capture capture;
+    auto rec = recorder();
+    settings_.resolution = Resolution::P720;
+    settings_.fps = FrameRate::Fps30;
+    ASSERT_TRUE(run_sync(rec->start("EUW1_1", settings_)));
+    auto second = run_sync(rec->start("EUW1_2", settings_));
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().display(), "infrastructure failure: recording already in progress");
+    EXPECT_FALSE(fs::exists(root_ / "EUW1_2"));
+
+    const auto state = rec->recording_state();
+    EXPECT_TRUE(state.running);
+    EXPECT_EQ(state.match_id, "EUW1_1");
+    EXPECT_EQ(state.encoder, Encoder::X264);
+    ASSERT_TRUE(state.started_at);
+
+    // Settings changed during the capture do not change what it records.
+    auto stopped = run_sync(rec->stop());
+    ASSERT_TRUE(stopped && *stopped);
+    const auto& s = **stopped;
+    EXPECT_EQ(s.match_id, "EUW1_1");
+    EXPECT_EQ(s.size_bytes, 10u);
+    EXPECT_EQ(s.started_at, *state.started_at);
+    EXPECT_GE(s.ended_at, s.started_at);
+    EXPECT_EQ(s.resolution, Resolution::P720);
+    EXPECT_EQ(s.fps, FrameRate::Fps30);
+    EXPECT_EQ(rec->recording_state(), RecordingState{});
+    EXPECT_EQ(runs(), 1u);
+
+    const fs::path output = fs::absolute(root_ / "EUW1_1" / "full.mp4");
+    EXPECT_TRUE(wait_for_line(capture, "INFO " + std::string(kRecorderModule) +
+                                           ": starting ffmpeg sidecar : encoder=X264 \u2192 " + output.string() +
+                                           " target=\"studio.recorder\""));
+    EXPECT_TRUE(wait_for_line(capture, "ffmpeg terminated : code=Some(0)"));
+}
+
+TEST_F(RecorderTest, StopWithNothingRunningIsNoneAndSilent) {
+    quorvane::log::Capture capture;
+    auto rec = recorder();
+    auto stopped = run_sync(rec->stop());
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(*stopped);
+    auto bookmark = run_sync(rec->write_bookmark());
+    ASSERT_TRUE(bookmark);
+    EXPECT_FALSE(*bookmark);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(RecorderTest, AnFfmpegThatIgnoresQIsKilledAfterTheWait) {
+    fake(std::string(kLastArg) + "printf v > \"$out\"\ntrap '' INT\nexec sleep 600\n");
+    quorvane::log::Capture capture;
+    auto rec = recorder({.finalize_wait = 300ms});
+    ASSERT_TRUE(run_sync(rec->start("MANUAL-1", settings_)));
+    auto stopped = run_sync(rec->stop());
+    ASSERT_TRUE(stopped && *stopped);
+    EXPECT_EQ((*stopped)->size_bytes, 1u);
+    EXPECT_TRUE(wait_for_line(capture, "WARN " + std::string(kRecorderModule) +
+                                           ": ffmpeg did not finalize within 0.3s, killing"));
+    EXPECT_TRUE(wait_for_line(capture, "ffmpeg terminated : code=None"));
+}
+
+TEST_F(RecorderTest, AnFfmpegDeadBeforeTheStopEndsItAtOnce) {
+    fake("exit 1\n");
+    quorvane::log::Capture capture;
+    auto rec = recorder({.finalize_wait = 60s});
+    ASSERT_TRUE(run_sync(rec->start("MANUAL-2", settings_)));
+    ASSERT_TRUE(wait_for_line(capture, "ffmpeg terminated : code=Some(1)"));
+    // Still the running capture until it is stopped.
+    EXPECT_TRUE(rec->recording_state().running);
+    const auto before = std::chrono::steady_clock::now();
+    auto stopped = run_sync(rec->stop()); // "q" to a dead process: EPIPE, not SIGPIPE
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s) << "waited for the finalise timeout";
+    ASSERT_TRUE(stopped && *stopped);
+    EXPECT_EQ((*stopped)->size_bytes, 0u);
+    EXPECT_TRUE(wait_for_line(capture, "WARN " + std::string(kRecorderModule) + ": stdin write failed: Broken pipe"));
+}
+
+TEST_F(RecorderTest, BookmarksAreWholeSecondsOnTheRecordersClock) {
+    fake(std::string(kWaitForQ));
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    auto rec = recorder({.finalize_wait = 5s, .steady_now = [now] { return *now; }});
+    ASSERT_TRUE(run_sync(rec->start("EUW1_7", settings_)));
+    *now += 95900ms;
+    auto first = run_sync(rec->write_bookmark());
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ(**first, 95u);
+    *now += 2s;
+    EXPECT_EQ(rec->recording_state().duration_s, 97u);
+    ASSERT_TRUE(run_sync(rec->write_bookmark()));
+    EXPECT_EQ(read_file(root_ / "EUW1_7" / "bookmarks.json"),
+              "{\n  \"bookmarks\": [\n    {\n      \"offsetS\": 95\n    },\n    {\n      \"offsetS\": 97\n    }\n  ]\n}");
+
+    // A file that cannot be read as bookmarks is kept as it is.
+    std::ofstream(root_ / "EUW1_7" / "bookmarks.json", std::ios::trunc) << "{";
+    auto bad = run_sync(rec->write_bookmark());
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().display().starts_with("infrastructure failure: bookmark write: ")) << bad.error().display();
+    EXPECT_EQ(read_file(root_ / "EUW1_7" / "bookmarks.json"), "{");
+
+    auto stopped = run_sync(rec->stop());
+    ASSERT_TRUE(stopped && *stopped);
+    EXPECT_EQ((*stopped)->duration_s, 97u);
+}
+
+TEST_F(RecorderTest, StartsThatMustNotRunCreateAndSpawnNothing) {
+    fake(std::string(kWaitForQ));
+    auto rec = recorder();
+    fs::create_directories(root_ / "EUW1_9");
+    std::ofstream(root_ / "EUW1_9" / "full.mp4") << "a saved match";
+
+    struct Case {
+        std::string id;
+        std::optional<std::string> display;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", ":1", "infrastructure failure: invalid clip id: \"\""},
+        {".", ":1", "infrastructure failure: invalid clip id: \".\""},
+        {"..", ":1", "infrastructure failure: invalid clip id: \"..\""},
+        {"a/b", ":1", "infrastructure failure: invalid clip id: \"a/b\""},
+        {"a\\b", ":1", "infrastructure failure: invalid clip id: \"a\\\\b\""},
+        {"C:x", ":1", "infrastructure failure: invalid clip id: \"C:x\""},
+        {"MANUAL-3", std::nullopt, "infrastructure failure: no X display"},
+        {"MANUAL-3", "", "infrastructure failure: no X display"},
+        // A second start under the id of a saved clip (a reconnect re-entering
+        // the game) must not truncate its video.
+        {"EUW1_9", ":1", "infrastructure failure: clip already exists"},
+    };
+    for (const auto& c : cases) {
+        if (c.display) ::setenv("DISPLAY", c.display->c_str(), 1);
+        else ::unsetenv("DISPLAY");
+        auto r = run_sync(rec->start(c.id, settings_));
+        ASSERT_FALSE(r) << c.id;
+        EXPECT_EQ(r.error().display(), c.error);
+    }
+    EXPECT_EQ(runs(), 0u);
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(root_)) entries.push_back(e.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"EUW1_9"});
+    EXPECT_EQ(read_file(root_ / "EUW1_9" / "full.mp4"), "a saved match");
+    EXPECT_FALSE(rec->recording_state().running);
+}
+
+TEST_F(RecorderTest, FfmpegThatCannotRunLeavesNoClaimedVideo) {
+    auto rec = recorder();
+    app_->set_sidecar("ffmpeg", std::nullopt);
+    auto unresolved = run_sync(rec->start("MANUAL-4", settings_));
+    ASSERT_FALSE(unresolved);
+    EXPECT_TRUE(unresolved.error().display().starts_with("infrastructure failure: ffmpeg sidecar: "));
+
+    const fs::path not_executable = dir_ / "not-a-program";
+    std::ofstream(not_executable) << "text";
+    app_->set_sidecar("ffmpeg", not_executable);
+    auto refused = run_sync(rec->start("MANUAL-4", settings_));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().display(), "infrastructure failure: ffmpeg spawn: Permission denied");
+
+    // The folder stays, the empty video claimed for the capture does not:
+    // the same id can start once ffmpeg is there.
+    EXPECT_TRUE(fs::is_directory(root_ / "MANUAL-4"));
+    EXPECT_FALSE(fs::exists(root_ / "MANUAL-4" / "full.mp4"));
+    fake(std::string(kWaitForQ));
+    ASSERT_TRUE(run_sync(rec->start("MANUAL-4", settings_)));
+    ASSERT_TRUE(run_sync(rec->stop()));
+}
+
+TEST_F(RecorderTest, DetectionSearchesEverythingFfmpegPrints) {
+    struct Case {
+        const char* script;
+        EncoderCapabilities expected;
+    };
+    const Case cases[] = {
+        {"echo ' V....D h264_nvenc  NVIDIA NVENC'; echo ' V....D libx264  libx264 H.264'\n", {true, false, false, true}},
+        {"echo ' V..... h264_qsv' >&2; echo ' V..... h264_amf' >&2\n", {false, true, true, false}},
+        {"exit 0\n", {false, false, false, false}},
+        {"printf ' h264_nvenc\\r libx264'; exit 1\n", {true, false, false, true}},
+        {"printf '\\377 H264_QSV h264_am f\\n'\n", {false, false, false, false}},
+    };
+    ff::FfmpegEncoderDetector detector(app_);
+    for (const auto& c : cases) {
+        fake(c.script);
+        auto caps = run_sync(detector.detect());
+        ASSERT_TRUE(caps) << c.script;
+        EXPECT_EQ(*caps, c.expected) << c.script;
+    }
+    fake("exit 0\n");
+    EXPECT_TRUE(run_sync(detector.trial_encode(Encoder::Nvenc)));
+    fake("exit 1\n");
+    EXPECT_FALSE(run_sync(detector.trial_encode(Encoder::Nvenc)));
+
+    app_->set_sidecar("ffmpeg", std::nullopt);
+    auto unresolved = run_sync(detector.detect());
+    ASSERT_FALSE(unresolved);
+    EXPECT_TRUE(unresolved.error().display().starts_with("infrastructure failure: ffmpeg sidecar: "));
+    EXPECT_FALSE(run_sync(detector.trial_encode(Encoder::X264)));
+}
+
+TEST_F(RecorderTest, ExtractionSucceedsOnlyOnExitZeroAndGetsAbsolutePaths) {
+    // The fake writes its arguments, one per line, beside the destination.
+    fake("for a; do echo \"$a\"; done > \"$(dirname \"${12}\")/args\"\n[ \"$7\" != /bad ] \n");
+    ff::FfmpegExtractor extractor(app_);
+    const fs::path dest = dir_ / "exports" / "deep" / "-i.mp4";
+    ASSERT_TRUE(run_sync(extractor.extract("/src/full.mp4", dest, 1.25, 30.0004)));
+    EXPECT_EQ(read_file(dest.parent_path() / "args"),
+              "-y\n-ss\n1.250\n-to\n30.000\n-i\n/src/full.mp4\n-c\ncopy\n-avoid_negative_ts\nmake_zero\n" +
+                  dest.string() + "\n");
+
+    auto failed = run_sync(extractor.extract("/bad", dest, 0, 1));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().display(), "infrastructure failure: ffmpeg extract failed for " + dest.string());
+
+    std::ofstream(dir_ / "file") << "x";
+    auto no_dir = run_sync(extractor.extract("/src/full.mp4", dir_ / "file" / "out.mp4", 0, 1));
+    ASSERT_FALSE(no_dir);
+    EXPECT_TRUE(no_dir.error().display().starts_with("infrastructure failure: create event dir: "));
+}
+
+// --- the use cases over fake ports ----------------------------------------------------------------------
+
+namespace {
+
+class FakeSettings final : public StudioSettingsPort {
+public:
+    Result<StudioSettings> result = StudioSettings{};
+    int loads = 0;
+    Result<StudioSettings> load_settings() override {
+        ++loads;
+        return result;
+    }
+    Result<Unit> save_settings(const StudioSettings&) override { return Unit{}; }
+};
+
+class FakeDetector final : public EncoderDetectorPort {
+public:
+    Result<EncoderCapabilities> offered = EncoderCapabilities{};
+    std::vector<Encoder> working;
+    std::vector<Encoder> tried;
+    Task<EncoderCapabilities> detect() override { co_return offered; }
+    boost::asio::awaitable<bool> trial_encode(Encoder e) override {
+        tried.push_back(e);
+        co_return std::find(working.begin(), working.end(), e) != working.end();
+    }
+};
+
+class FakeRecorder final : public RecorderPort {
+public:
+    std::optional<StudioSettings> started_with;
+    std::optional<StoppedRecording> stopped;
+    Task<Unit> start(std::string, StudioSettings s) override {
+        started_with = s;
+        co_return Unit{};
+    }
+    Task<std::optional<StoppedRecording>> stop() override { co_return std::exchange(stopped, std::nullopt); }
+    RecordingState recording_state() override { return {}; }
+    Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::optional<std::uint64_t>{}; }
+};
+
+class FakeStore final : public ClipStorePort {
+public:
+    std::vector<ClipMetadata> saved;
+    std::optional<DomainError> save_error;
+    Result<std::vector<ClipMetadata>> list_clips() override { return saved; }
+    Result<std::optional<ClipMetadata>> get_clip(const std::string&) override { return std::optional<ClipMetadata>{}; }
+    Result<Unit> save_clip(const ClipMetadata& c) override {
+        if (save_error) return std::unexpected(*save_error);
+        saved.push_back(c);
+        return Unit{};
+    }
+    Result<Unit> delete_clip(const std::string&) override { return Unit{}; }
+    Result<Unit> set_favorite(const std::string&, bool) override { return Unit{}; }
+    fs::path clip_dir(const std::string& id) override { return id; }
+    fs::path video_path(const std::string& id) override { return fs::path(id) / "full.mp4"; }
+    Result<std::uint64_t> storage_size() override { return std::uint64_t{0}; }
+    Result<std::vector<std::string>> purge_storage(std::uint64_t) override { return std::vector<std::string>{}; }
+    Result<std::vector<double>> read_bookmarks(const std::string&) override { return std::vector<double>{}; }
+};
+
+} // namespace
+
+TEST(MatchRecordingUseCases, AutoTakesTheFirstListedEncoderThatWorks) {
+    struct Case {
+        EncoderPreference setting;
+        EncoderCapabilities offered;
+        std::vector<Encoder> working;
+        EncoderPreference expected;
+        std::vector<Encoder> tried;
+    };
+    const Case cases[] = {
+        // Debian's list names nvenc and qsv on a machine without either.
+        {EncoderPreference::Auto, {true, false, true, true}, {}, EncoderPreference::X264, {Encoder::Nvenc, Encoder::Qsv}},
+        {EncoderPreference::Auto, {true, false, true, true}, {Encoder::Qsv}, EncoderPreference::Qsv,
+         {Encoder::Nvenc, Encoder::Qsv}},
+        {EncoderPreference::Auto, {false, true, true, false}, {Encoder::Amf, Encoder::Qsv}, EncoderPreference::Amf,
+         {Encoder::Amf}},
+        {EncoderPreference::Auto, {true, true, true, true}, {Encoder::Nvenc}, EncoderPreference::Nvenc, {Encoder::Nvenc}},
+        // Nothing listed, libx264 not even listed: x264 all the same, no trial.
+        {EncoderPreference::Auto, {false, false, false, false}, {}, EncoderPreference::X264, {}},
+        // A chosen encoder is passed on unchecked.
+        {EncoderPreference::Nvenc, {false, false, false, true}, {}, EncoderPreference::Nvenc, {}},
+    };
+    for (const auto& c : cases) {
+        auto settings = std::make_shared<FakeSettings>();
+        settings->result->encoder = c.setting;
+        auto detector = std::make_shared<FakeDetector>();
+        detector->offered = c.offered;
+        detector->working = c.working;
+        auto recorder = std::make_shared<FakeRecorder>();
+        ASSERT_TRUE(run_sync(app::start_match_recording("EUW1_1", settings, detector, recorder)));
+        ASSERT_TRUE(recorder->started_with);
+        EXPECT_EQ(recorder->started_with->encoder, c.expected) << static_cast<int>(c.expected);
+        EXPECT_EQ(detector->tried, c.tried);
+    }
+}
+
+TEST(MatchRecordingUseCases, FailuresComeBackUnchangedAndNothingStarts) {
+    auto settings = std::make_shared<FakeSettings>();
+    auto detector = std::make_shared<FakeDetector>();
+    auto recorder = std::make_shared<FakeRecorder>();
+    detector->offered = std::unexpected(DomainError::infrastructure("ffmpeg spawn: boom"));
+    auto r = run_sync(app::start_match_recording("EUW1_1", settings, detector, recorder));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "infrastructure failure: ffmpeg spawn: boom");
+    settings->result = std::unexpected(DomainError::infrastructure("settings.json: bad"));
+    r = run_sync(app::start_match_recording("EUW1_1", settings, detector, recorder));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "infrastructure failure: settings.json: bad");
+    EXPECT_FALSE(recorder->started_with);
+}
+
+TEST(MatchRecordingUseCases, StopSavesWhatWasCaptured) {
+    auto recorder = std::make_shared<FakeRecorder>();
+    auto store = std::make_shared<FakeStore>();
+    auto none = run_sync(app::stop_match_recording(42, recorder, store));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+    EXPECT_TRUE(store->saved.empty());
+
+    recorder->stopped = StoppedRecording{"EUW1_5", 61, 4096, 1000, 62000, Encoder::Qsv, Resolution::P1080, FrameRate::Fps30};
+    auto saved = run_sync(app::stop_match_recording(std::nullopt, recorder, store));
+    ASSERT_TRUE(saved && *saved);
+    ASSERT_EQ(store->saved.size(), 1u);
+    EXPECT_EQ(store->saved[0], **saved);
+    EXPECT_EQ(quorvane::json::to_text(**saved),
+              R"({"matchId":"EUW1_5","gameId":null,"startedAt":1000,"endedAt":62000,"durationS":61,"sizeBytes":4096,)"
+              R"("encoder":"qsv","resolution":"p1080","fps":"fps30","source":"recorded","favorite":false,"events":[]})");
+
+    recorder->stopped = StoppedRecording{"EUW1_6", 1, 1, 1, 2, Encoder::X264, Resolution::P720, FrameRate::Fps60};
+    store->save_error = DomainError::infrastructure("write clip.json: No space left on device");
+    auto failed = run_sync(app::stop_match_recording(7, recorder, store));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().display(), "infrastructure failure: write clip.json: No space left on device");
+}
+
+TEST(RecordingCommands, IdleStateAndCapabilitiesAnswers) {
+    quorvane::presentation::AppState state;
+    const quorvane::testing::TempDir scratch("quorvane-commands-");
+    const fs::path& templ = scratch.path();
+    auto headless = std::make_shared<quorvane::testing::HeadlessApp>(templ);
+    state.recorder = std::make_shared<ff::FfmpegRecorder>(headless);
+    state.encoder_detector = std::make_shared<ff::FfmpegEncoderDetector>(headless);
+    namespace cmd = quorvane::presentation::commands;
+    auto idle = run_sync(cmd::studio_get_recording_state(state));
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(quorvane::json::to_text(*idle),
+              R"({"running":false,"matchId":null,"startedAt":null,"durationS":0,"sizeBytes":0,"encoder":null})");
+
+    headless->set_sidecar("ffmpeg", templ / "missing");
+    auto caps = run_sync(cmd::studio_get_capabilities(state));
+    ASSERT_FALSE(caps);
+    EXPECT_EQ(caps.error().text(), "infrastructure failure: ffmpeg spawn: No such file or directory");
+}
