@@ -9,7 +9,7 @@
 // match details takes at most twice the tokenizer's time.
 
 #include "reference_parsers.hpp"
-#include "stats_model/sample_generator.hpp"
+#include "support/sample_generator.hpp"
 #include "stats_model/stats_model.hpp"
 
 #include <algorithm>

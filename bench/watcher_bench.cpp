@@ -22,9 +22,9 @@
 #include "infrastructure/live_client/adapter.hpp"
 #include "infrastructure/overlay/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "support/headless_app.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -85,11 +85,11 @@ boost::asio::awaitable<void> bare_loop(std::chrono::milliseconds period) {
 
 // Runs `task` on the runtime until `stop` is emitted.
 void start(boost::asio::awaitable<void> task, boost::asio::cancellation_signal& stop) {
-    boost::asio::co_spawn(lib::executor(), std::move(task),
+    boost::asio::co_spawn(base::executor(), std::move(task),
                           boost::asio::bind_cancellation_slot(stop.slot(), [](std::exception_ptr) {}));
 }
 void cancel(boost::asio::cancellation_signal& stop) {
-    boost::asio::post(lib::executor(), [&] { stop.emit(boost::asio::cancellation_type::terminal); });
+    boost::asio::post(base::executor(), [&] { stop.emit(boost::asio::cancellation_type::terminal); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     quorvane::testing::TempDir dir("quorvane-watcher-bench-");
     quorvane::testing::ScopedLocalAppData appdata;
     const fs::path ffmpeg = fs::read_symlink("/proc/self/exe").parent_path() / "ffmpeg";
-    auto app = std::make_shared<lib::HeadlessApp>(dir.path() / "data");
+    auto app = std::make_shared<quorvane::testing::HeadlessApp>(dir.path() / "data");
     app->set_sidecar("ffmpeg", ffmpeg);
     auto settings = std::make_shared<infrastructure::SettingsStoreAdapter>(app);
     domain::StudioSettings stored;
@@ -189,11 +189,11 @@ int main(int argc, char** argv) {
         const std::string id = "MANUAL-" + std::to_string(i);
         const fs::path video = dir.path() / "clips" / id / "full.mp4";
         const auto t0 = Clock::now();
-        if (!lib::run_sync(application::start_match_recording(id, ports.settings, ports.encoder_detector, ports.recorder)))
+        if (!base::run_sync(application::start_match_recording(id, ports.settings, ports.encoder_detector, ports.recorder)))
             return 1;
         if (!wait_for([&] { return has_bytes(video); }, std::chrono::seconds(30))) return 1;
         direct.push_back(ms_since(t0));
-        (void)lib::run_sync(application::stop_match_recording(std::nullopt, ports.recorder, ports.clip_store));
+        (void)base::run_sync(application::stop_match_recording(std::nullopt, ports.recorder, ports.clip_store));
     }
 
     std::printf("InProgress to first byte of full.mp4 over %d matches: median %.0f ms, min %.0f, max %.0f   "

@@ -83,22 +83,22 @@ public:
     virtual ~StatsApiPort() = default;
     virtual Task<std::vector<stats::Season>> get_seasons() = 0;
     virtual Task<std::vector<stats::RecentTarget>> get_recent_targets(std::int64_t limit) = 0;
-    virtual Task<stats::PlayerProfile> get_profile(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
-    virtual Task<stats::PlayerProfile> get_profile_by_riot_id(const std::string& game_name, const std::string& tag_line,
-                                                              const std::optional<std::string>& season_code) = 0;
-    virtual Task<std::vector<stats::CoPlayer>> get_coplayers(const std::string& puuid, const std::optional<std::string>& season_code,
+    virtual Task<stats::PlayerProfile> get_profile(std::string puuid, std::optional<std::string> season_code) = 0;
+    virtual Task<stats::PlayerProfile> get_profile_by_riot_id(std::string game_name, std::string tag_line,
+                                                              std::optional<std::string> season_code) = 0;
+    virtual Task<std::vector<stats::CoPlayer>> get_coplayers(std::string puuid, std::optional<std::string> season_code,
                                                             std::int64_t limit) = 0;
-    virtual Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(const std::string& root_puuid, const std::string& other_puuid,
-                                                                        const std::optional<std::string>& season_code) = 0;
-    virtual Task<std::vector<stats::MatchHistoryEntry>> get_match_history(const std::string& puuid, const MatchHistoryQuery& query) = 0;
-    virtual Task<std::vector<stats::RoleStat>> get_role_stats(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
-    virtual Task<std::vector<stats::ChampionStat>> get_champion_stats(const std::string& puuid, const std::optional<std::string>& season_code,
+    virtual Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(std::string root_puuid, std::string other_puuid,
+                                                                        std::optional<std::string> season_code) = 0;
+    virtual Task<std::vector<stats::MatchHistoryEntry>> get_match_history(std::string puuid, MatchHistoryQuery query) = 0;
+    virtual Task<std::vector<stats::RoleStat>> get_role_stats(std::string puuid, std::optional<std::string> season_code) = 0;
+    virtual Task<std::vector<stats::ChampionStat>> get_champion_stats(std::string puuid, std::optional<std::string> season_code,
                                                                      std::int64_t limit) = 0;
-    virtual Task<stats::PerformanceStats> get_performance_stats(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
-    virtual Task<stats::ActivityTimeline> get_activity_timeline(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
-    virtual Task<std::vector<stats::SynergyEntry>> get_synergies(const std::string& puuid, const std::optional<std::string>& season_code,
+    virtual Task<stats::PerformanceStats> get_performance_stats(std::string puuid, std::optional<std::string> season_code) = 0;
+    virtual Task<stats::ActivityTimeline> get_activity_timeline(std::string puuid, std::optional<std::string> season_code) = 0;
+    virtual Task<std::vector<stats::SynergyEntry>> get_synergies(std::string puuid, std::optional<std::string> season_code,
                                                                 std::int64_t min_games, std::int64_t limit) = 0;
-    virtual Task<stats::MatchDetail> get_match_detail(const std::string& match_id) = 0;
+    virtual Task<stats::MatchDetail> get_match_detail(std::string match_id) = 0;
 };
 
 // 2. The League client: logged-in player and game phase.
@@ -176,7 +176,7 @@ public:
 class RecorderPort {
 public:
     virtual ~RecorderPort() = default;
-    virtual Task<Unit> start(const std::string& match_id, const StudioSettings& settings) = 0;
+    virtual Task<Unit> start(std::string match_id, StudioSettings settings) = 0;
     virtual Task<std::optional<StoppedRecording>> stop() = 0;
     // Never waits, never fails: the idle state while another operation holds
     // the recorder.
@@ -238,7 +238,7 @@ public:
 class ClipExtractorPort {
 public:
     virtual ~ClipExtractorPort() = default;
-    virtual Task<Unit> extract(const std::filesystem::path& source, const std::filesystem::path& destination,
+    virtual Task<Unit> extract(std::filesystem::path source, std::filesystem::path destination,
                                double start_s, double end_s) = 0;
 };
 

@@ -12,10 +12,10 @@
 #include "infrastructure/live_client/adapter.hpp"
 #include "infrastructure/overlay/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
-#include "lib/fatal.hpp"
+#include "base/fatal.hpp"
 #include "lib/hotkey.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "presentation/state/app_state.hpp"
 
 #include <chrono>
@@ -62,7 +62,7 @@ void setup(const AppHandle& app) {
 
     // 1-2. The statistics client and the recorder.
     auto stats_client = infrastructure::http_api::HttpApiClient::create();
-    if (!stats_client) fatal("HTTP client failed to build: " + stats_client.error());
+    if (!stats_client) base::fatal("HTTP client failed to build: " + stats_client.error());
     std::shared_ptr<domain::StatsApiPort> stats_api = std::move(*stats_client);
     std::shared_ptr<domain::RecorderPort> recorder = std::make_shared<infrastructure::ffmpeg::FfmpegRecorder>(app);
 
@@ -91,8 +91,8 @@ void setup(const AppHandle& app) {
     app->manage_state(std::make_shared<const presentation::AppState>(std::move(state)));
 
     // 6. The recording watcher with its seven ports.
-    auto stored = app->state();
-    spawn(application::run_match_recording_watcher(application::WatcherPorts{
+    auto stored = app->state<presentation::AppState>();
+    base::spawn(application::run_match_recording_watcher(application::WatcherPorts{
               stored->lcu, stored->studio_settings, stored->encoder_detector, stored->recorder, stored->clip_store,
               stored->live_client, stored->overlay},
                                                        watcher_options()),
@@ -102,7 +102,7 @@ void setup(const AppHandle& app) {
     register_bookmark_hotkey(app, accelerator);
 
     // 8. The League client event listener.
-    spawn(infrastructure::lcu::run_replay_events(app), "quorvane_lib::infrastructure::lcu::replay_events");
+    base::spawn(infrastructure::lcu::run_replay_events(app), "quorvane_lib::infrastructure::lcu::replay_events");
 }
 
 } // namespace quorvane::lib

@@ -3,7 +3,8 @@
 // temporary folder.
 
 #include "application/use_cases/finalize_clip_events.hpp"
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
 #include "studio_test_support.hpp"
 
 #include <gtest/gtest.h>

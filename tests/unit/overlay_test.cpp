@@ -2,8 +2,9 @@
 // adapter asks of the shell (over the headless application).
 
 #include "infrastructure/overlay/adapter.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/logging.hpp"
+#include "support/headless_app.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
 #include "studio_test_support.hpp"
 
 #include <boost/json.hpp>
@@ -13,8 +14,8 @@
 using namespace quorvane;
 using infrastructure::overlay::OverlayAdapter;
 using infrastructure::overlay::overlay_position;
-using lib::Monitor;
-using lib::WindowRequest;
+using platform::Monitor;
+using quorvane::testing::WindowRequest;
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
     }
 
     quorvane::testing::TempDir dir;
-    std::shared_ptr<lib::HeadlessApp> app = std::make_shared<lib::HeadlessApp>(dir.path());
+    std::shared_ptr<quorvane::testing::HeadlessApp> app = std::make_shared<quorvane::testing::HeadlessApp>(dir.path());
     std::shared_ptr<quorvane::testing::MemorySettings> settings = std::make_shared<quorvane::testing::MemorySettings>();
     OverlayAdapter adapter{app, settings};
     log::Capture logs;

@@ -3,8 +3,9 @@
 // starts, and the loop's timing.
 
 #include "application/use_cases/run_match_recording_watcher.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "base/runtime.hpp"
 #include "studio_test_support.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -74,7 +75,7 @@ public:
 // running capture (whoever started it).
 class FakeRecorder final : public domain::RecorderPort {
 public:
-    domain::Task<domain::Unit> start(const std::string& match_id, const domain::StudioSettings&) override {
+    domain::Task<domain::Unit> start(std::string match_id, domain::StudioSettings) override {
         started.push_back(match_id);
         auto r = start_result;
         if (r) running = match_id;
@@ -145,7 +146,7 @@ protected:
     // One cycle, `advance` after the previous one on the watcher's clock.
     void cycle(std::chrono::milliseconds advance = 2000ms) {
         now += advance;
-        lib::run_sync(application::watcher_cycle(ports, state, options));
+        base::run_sync(application::watcher_cycle(ports, state, options));
     }
     std::vector<std::string> watcher_lines() const {
         std::vector<std::string> out;
@@ -439,10 +440,10 @@ TEST(WatcherLoop, SleepsBeforeEveryCycleAndNeverOverlaps) {
     options.period = 100ms;
     boost::asio::cancellation_signal stop;
     const auto start = std::chrono::steady_clock::now();
-    boost::asio::co_spawn(lib::executor(), application::run_match_recording_watcher(ports, options),
+    boost::asio::co_spawn(base::executor(), application::run_match_recording_watcher(ports, options),
                           boost::asio::bind_cancellation_slot(stop.slot(), [](std::exception_ptr) {}));
     std::this_thread::sleep_for(1200ms);
-    boost::asio::post(lib::executor(), [&] { stop.emit(boost::asio::cancellation_type::terminal); });
+    boost::asio::post(base::executor(), [&] { stop.emit(boost::asio::cancellation_type::terminal); });
     std::this_thread::sleep_for(300ms);
 
     std::lock_guard lock(lcu->mutex);

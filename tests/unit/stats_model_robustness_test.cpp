@@ -2,7 +2,7 @@
 // bodies. Meant to run under AddressSanitizer and UndefinedBehaviorSanitizer
 // too (scripts/test-sanitized.sh).
 
-#include "stats_model/sample_generator.hpp"
+#include "support/sample_generator.hpp"
 #include "stats_model/stats_model.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "application/use_cases/finalize_clip_events.hpp"
 
-#include "domain/unicode.hpp"
-#include "lib/logging.hpp"
+#include "base/unicode.hpp"
+#include "base/logging.hpp"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ constexpr std::string_view kTarget = "studio.events";
 
 // The game name of "name#tag" (the whole text without a "#"), trimmed.
 std::string_view game_name_of(std::string_view text) {
-    return domain::trim_unicode_ws(text.substr(0, text.find('#')));
+    return base::trim_unicode_ws(text.substr(0, text.find('#')));
 }
 
 bool ascii_fold_equal(std::string_view a, std::string_view b) {

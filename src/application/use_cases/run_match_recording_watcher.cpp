@@ -2,7 +2,7 @@
 
 #include "application/use_cases/finalize_clip_events.hpp"
 #include "application/use_cases/match_recording.hpp"
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>

@@ -1,6 +1,7 @@
 #include "infrastructure/live_client/adapter.hpp"
 
 #include "infrastructure/loopback_https/client.hpp"
+#include "base/try.hpp"
 #include "json/json.hpp"
 
 #include <charconv>
@@ -89,22 +90,19 @@ std::vector<domain::LiveEvent> events_after(EventDataDto data, std::int64_t last
 }
 
 domain::Task<std::optional<std::vector<domain::LiveEvent>>> LiveClientAdapter::events_since(std::int64_t last_id) {
-    auto data = co_await fetch<EventDataDto>(options_, "/eventdata", "eventdata json: ");
-    if (!data) co_return std::unexpected(std::move(data.error()));
+    QV_CO_TRY(data, co_await fetch<EventDataDto>(options_, "/eventdata", "eventdata json: "));
     if (!*data) co_return std::optional<std::vector<domain::LiveEvent>>{};
     co_return std::optional<std::vector<domain::LiveEvent>>(events_after(std::move(**data), last_id));
 }
 
 domain::Task<std::optional<double>> LiveClientAdapter::game_time() {
-    auto stats = co_await fetch<GameStatsDto>(options_, "/gamestats", "gamestats json: ");
-    if (!stats) co_return std::unexpected(std::move(stats.error()));
+    QV_CO_TRY(stats, co_await fetch<GameStatsDto>(options_, "/gamestats", "gamestats json: "));
     if (!*stats) co_return std::optional<double>{};
     co_return std::optional<double>((*stats)->game_time);
 }
 
 domain::Task<std::optional<std::string>> LiveClientAdapter::active_player_name() {
-    auto name = co_await fetch<std::string>(options_, "/activeplayername", "activeplayername json: ");
-    if (!name) co_return std::unexpected(std::move(name.error()));
+    QV_CO_TRY(name, co_await fetch<std::string>(options_, "/activeplayername", "activeplayername json: "));
     if (!*name || (*name)->empty()) co_return std::optional<std::string>{};
     co_return std::move(*name);
 }

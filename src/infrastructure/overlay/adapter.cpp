@@ -1,6 +1,6 @@
 #include "infrastructure/overlay/adapter.hpp"
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 #include <boost/json/object.hpp>
 
@@ -15,10 +15,10 @@ constexpr const char* kToastEvent = "studio://recording-toast";
 constexpr std::int32_t kTopMargin = 24;
 } // namespace
 
-std::optional<std::pair<std::int32_t, std::int32_t>> overlay_position(const std::vector<lib::Monitor>& monitors,
+std::optional<std::pair<std::int32_t, std::int32_t>> overlay_position(const std::vector<platform::Monitor>& monitors,
                                                                       std::uint32_t index) {
     if (monitors.empty()) return std::nullopt;
-    const lib::Monitor& m = index < monitors.size() ? monitors[index] : monitors.front();
+    const platform::Monitor& m = index < monitors.size() ? monitors[index] : monitors.front();
     // In 64 bits: a width above INT32_MAX would wrap in 32.
     const std::int64_t offset = (static_cast<std::int64_t>(m.width) - kOverlayWidth) / 2;
     const auto x = static_cast<std::int32_t>(static_cast<std::int64_t>(m.x) + (offset > 0 ? offset : 0));

@@ -12,7 +12,7 @@
 // this from any runtime thread. The event goes to the overlay alone.
 
 #include "domain/ports.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -30,18 +30,18 @@ inline constexpr std::int32_t kOverlayWidth = 520;
 // ((width - 520) / 2 rounded towards zero, at least 0), y 24 below the top
 // edge. An index beyond the list picks the first monitor; no monitor, no
 // position.
-std::optional<std::pair<std::int32_t, std::int32_t>> overlay_position(const std::vector<lib::Monitor>& monitors,
+std::optional<std::pair<std::int32_t, std::int32_t>> overlay_position(const std::vector<platform::Monitor>& monitors,
                                                                       std::uint32_t index);
 
 class OverlayAdapter final : public domain::OverlayPort {
 public:
-    OverlayAdapter(lib::AppHandle app, std::shared_ptr<domain::StudioSettingsPort> settings)
+    OverlayAdapter(platform::AppHandle app, std::shared_ptr<domain::StudioSettingsPort> settings)
         : app_(std::move(app)), settings_(std::move(settings)) {}
 
     void notify_recording(bool stopped) override;
 
 private:
-    lib::AppHandle app_;
+    platform::AppHandle app_;
     std::shared_ptr<domain::StudioSettingsPort> settings_;
 };
 

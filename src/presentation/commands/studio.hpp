@@ -21,7 +21,7 @@ struct MonitorEntry {
     friend bool operator==(const MonitorEntry&, const MonitorEntry&) = default;
 };
 
-using lib::AppHandle;
+using platform::AppHandle;
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state);
 CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::optional<std::int64_t> game_id, const AppState& state);

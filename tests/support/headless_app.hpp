@@ -1,10 +1,10 @@
 #pragma once
 // A complete application without windows on screen: managed state, the
 // settings store facility over a data folder of its choice, and recorded
-// application events, window requests, shortcuts and opened paths. Used by
-// tests and by a headless mode. Every method may be called from any thread.
+// application events, window requests, shortcuts and opened paths, for the
+// tests. Every method may be called from any thread.
 
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <boost/json/value.hpp>
 
@@ -18,7 +18,12 @@
 #include <string>
 #include <vector>
 
-namespace quorvane::lib {
+namespace quorvane::testing {
+
+using platform::Application;
+using platform::KeyValueStore;
+using platform::Monitor;
+using platform::ShortcutState;
 
 // One emitted application event; `target` is the window label, or "*" for
 // an event sent to every window.
@@ -43,13 +48,11 @@ public:
     explicit HeadlessApp(std::filesystem::path app_data_dir);
 
     // --- Application -----------------------------------------------------------
-    void manage_state(std::shared_ptr<const presentation::AppState> state) override;
-    std::shared_ptr<const presentation::AppState> state() const override;
     std::filesystem::path app_data_dir() const override;
     // KeyValueStore::open(app_data_dir / file_name); null on failure. A file
     // name that is not one plain name (a separator, "." or "..") is refused.
-    std::shared_ptr<infrastructure::KeyValueStore> store(const std::string& file_name) override;
-    std::expected<std::shared_ptr<infrastructure::KeyValueStore>, std::string> open_store(const std::string& file_name) override;
+    std::shared_ptr<platform::KeyValueStore> store(const std::string& file_name) override;
+    std::expected<std::shared_ptr<platform::KeyValueStore>, std::string> open_store(const std::string& file_name) override;
     void emit_all(const std::string& event, const boost::json::value& payload) override;
     void emit_to(const std::string& window_label, const std::string& event,
                  const boost::json::value& payload) override;
@@ -62,10 +65,10 @@ public:
     // Fails with the configured error text (see fail_shortcut_registration),
     // with "empty accelerator" for an empty text, and with
     // "shortcut already registered: <accelerator>" for one held already.
-    std::string register_shortcut(const std::string& accelerator,
+    std::expected<void, std::string> register_shortcut(const std::string& accelerator,
                                   std::function<void(ShortcutState)> handler) override;
     // Recorded, not opened; fails with the configured error text.
-    std::string open_path(const std::filesystem::path& path) override;
+    std::expected<void, std::string> open_path(const std::filesystem::path& path) override;
     // A configured path (see set_sidecar), else an executable file of that
     // name on PATH. Names holding a '/' are never looked up.
     std::optional<std::filesystem::path> resolve_sidecar(const std::string& name) const override;
@@ -122,7 +125,6 @@ private:
 
     const std::filesystem::path data_dir_;
     mutable std::mutex mutex_;
-    std::shared_ptr<const presentation::AppState> state_;
     std::vector<EmittedEvent> events_;
     std::map<std::string, Window> windows_;
     std::vector<Monitor> monitors_;
@@ -136,4 +138,4 @@ private:
     std::map<std::string, std::optional<std::filesystem::path>> sidecars_;
 };
 
-} // namespace quorvane::lib
+} // namespace quorvane::testing

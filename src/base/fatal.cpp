@@ -1,11 +1,11 @@
-#include "lib/fatal.hpp"
+#include "base/fatal.hpp"
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace quorvane::lib {
+namespace quorvane::base {
 
 void fatal(std::string_view message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
@@ -16,4 +16,4 @@ void fatal(std::string_view message) {
     std::_Exit(101);
 }
 
-} // namespace quorvane::lib
+} // namespace quorvane::base

@@ -1,4 +1,4 @@
-#include "stats_model/sample_generator.hpp"
+#include "support/sample_generator.hpp"
 
 #include <array>
 #include <cstdio>

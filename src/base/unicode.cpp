@@ -1,6 +1,6 @@
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
 
-namespace quorvane::domain {
+namespace quorvane::base {
 
 namespace {
 
@@ -100,4 +100,85 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-} // namespace quorvane::domain
+namespace {
+
+void append_scalar(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+} // namespace
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    // The decoder of the WHATWG Encoding standard: a byte that cannot
+    // continue the current sequence ends it with one replacement character
+    // and is then looked at again as the start of a new one.
+    char32_t code_point = 0;
+    unsigned needed = 0, seen = 0;
+    unsigned char lower = 0x80, upper = 0xBF;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (needed == 0) {
+            ++i;
+            if (b < 0x80) {
+                out += static_cast<char>(b);
+            } else if (b >= 0xC2 && b <= 0xDF) {
+                needed = 1;
+                code_point = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                if (b == 0xE0) lower = 0xA0;
+                if (b == 0xED) upper = 0x9F;
+                needed = 2;
+                code_point = b & 0x0F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                if (b == 0xF0) lower = 0x90;
+                if (b == 0xF4) upper = 0x8F;
+                needed = 3;
+                code_point = b & 0x07;
+            } else {
+                out += kReplacementUtf8;
+            }
+            continue;
+        }
+        if (b < lower || b > upper) {
+            // Not consumed: it starts the next sequence.
+            code_point = 0;
+            needed = seen = 0;
+            lower = 0x80;
+            upper = 0xBF;
+            out += kReplacementUtf8;
+            continue;
+        }
+        ++i;
+        lower = 0x80;
+        upper = 0xBF;
+        code_point = (code_point << 6) | (b & 0x3F);
+        if (++seen == needed) {
+            append_scalar(out, code_point);
+            code_point = 0;
+            needed = seen = 0;
+        }
+    }
+    if (needed != 0) out += kReplacementUtf8;
+    return out;
+}
+
+} // namespace quorvane::base

@@ -1,13 +1,14 @@
-#include "infrastructure/settings/key_value_store.hpp"
+#include "platform/key_value_store.hpp"
 
+#include "base/files.hpp"
+#include "base/logging.hpp"
 #include "json/json.hpp"
-#include "lib/logging.hpp"
+#include "base/try.hpp"
 
 #include <boost/json/parse.hpp>
 
 #include <fmt/format.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -17,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quorvane::infrastructure {
+namespace quorvane::platform {
 
 namespace fs = std::filesystem;
 
@@ -57,33 +58,13 @@ fs::path registry_path(const fs::path& file) {
 
 // The whole file; nullopt when it does not exist.
 std::expected<std::optional<std::string>, std::string> read_file(const fs::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        // A missing file, or a missing folder on its path, is an empty store.
-        if (err == ENOENT || err == ENOTDIR) return std::optional<std::string>{};
-        return std::unexpected(fmt::format("cannot read {}: {}", file.string(), errno_text(err)));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return std::unexpected(fmt::format("cannot read {}: it is a folder", file.string()));
-    }
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return std::unexpected(fmt::format("cannot read {}: {}", file.string(), errno_text(err)));
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return std::optional<std::string>(std::move(text));
+    auto text = base::read_whole_file(file);
+    if (text) return std::optional<std::string>(std::move(*text));
+    const int err = text.error().value();
+    // A missing file, or a missing folder on its path, is an empty store.
+    if (err == ENOENT || err == ENOTDIR) return std::optional<std::string>{};
+    if (err == EISDIR) return std::unexpected(fmt::format("cannot read {}: it is a folder", file.string()));
+    return std::unexpected(fmt::format("cannot read {}: {}", file.string(), errno_text(err)));
 }
 
 bool blank(std::string_view text) {
@@ -115,8 +96,7 @@ std::expected<fs::path, std::string> move_aside(const fs::path& file) {
 }
 
 std::expected<boost::json::object, std::string> load(const fs::path& file) {
-    auto text = read_file(file);
-    if (!text) return std::unexpected(text.error());
+    QV_TRY(text, read_file(file));
     if (!*text || blank(**text)) return boost::json::object{};
 
     boost::json::parse_options options;
@@ -126,33 +106,11 @@ std::expected<boost::json::object, std::string> load(const fs::path& file) {
     if (!ec && v.is_object()) return std::move(v.get_object());
 
     const std::string reason = ec ? ec.message() : std::string("not a JSON object");
-    auto bak = move_aside(file);
-    if (!bak) return std::unexpected(bak.error());
+    QV_TRY(bak, move_aside(file));
     log::warn(kModule, "settings file {} could not be read ({}); kept it as {} and started empty", file.string(),
               reason, bak->string());
     return boost::json::object{};
 }
-
-std::expected<void, std::string> write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(errno_text(errno));
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
-void sync_folder(const fs::path& dir) {
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-std::atomic<unsigned long> temp_counter{0};
 
 } // namespace
 
@@ -171,8 +129,7 @@ std::expected<std::shared_ptr<KeyValueStore>, std::string> KeyValueStore::open(c
     if (auto it = r.stores.find(key.string()); it != r.stores.end()) {
         store = it->second;
     } else {
-        auto data = load(key);
-        if (!data) return std::unexpected(data.error());
+        QV_TRY(data, load(key));
         store = std::make_shared<KeyValueStore>(Private{}, key, std::move(*data));
         r.stores.emplace(key.string(), store);
     }
@@ -230,29 +187,9 @@ std::expected<void, std::string> KeyValueStore::save_unlocked() {
         if (ec) return std::unexpected(fmt::format("cannot create folder {}: {}", dir.string(), ec.message()));
     }
 
-    fs::path temp = dir / fmt::format(".{}.tmp.{}.{}", file_.filename().string(), ::getpid(), temp_counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::unexpected(fmt::format("cannot create {}: {}", temp.string(), errno_text(errno)));
-
-    auto fail = [&](std::string what) -> std::expected<void, std::string> {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        return std::unexpected(fmt::format("cannot write {}: {}", file_.string(), what));
-    };
-
-    // Keep the permissions of the file being replaced.
-    struct stat st {};
-    if (::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-
-    if (auto w = write_all(fd, text); !w) return fail(w.error());
-    if (::fsync(fd) != 0) return fail(errno_text(errno));
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail(errno_text(errno));
-    if (::rename(temp.c_str(), file_.c_str()) != 0) return fail(errno_text(errno));
-    sync_folder(dir);
+    if (auto written = base::write_file_atomically(file_, text); !written)
+        return std::unexpected(fmt::format("cannot write {}: {}", file_.string(), written.error().message()));
     return {};
 }
 
-} // namespace quorvane::infrastructure
+} // namespace quorvane::platform

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <utility>
 
-namespace quorvane::infrastructure {
+namespace quorvane::platform {
 
 class KeyValueStore {
     struct Private {};
@@ -89,4 +89,4 @@ private:
     boost::json::value data_; // always an object
 };
 
-} // namespace quorvane::infrastructure
+} // namespace quorvane::platform

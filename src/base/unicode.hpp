@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvane::domain {
+namespace quorvane::base {
 
 // True for every character with the Unicode White_Space property.
 bool is_unicode_ws(char32_t c);
@@ -23,8 +23,14 @@ std::string_view trim_unicode_ws(std::string_view text);
 // Number of Unicode scalar values (not bytes) in a UTF-8 text.
 std::size_t count_scalars(std::string_view text);
 
+// The bytes read as UTF-8, each maximal ill-formed subpart replaced by one
+// U+FFFD (the replacement practice of the Unicode standard and of the WHATWG
+// decoder), the way a browser turns a body into text. Well-formed text comes
+// back unchanged.
+std::string utf8_lossy(std::string_view bytes);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view text);
 
-} // namespace quorvane::domain
+} // namespace quorvane::base

@@ -122,21 +122,18 @@ void error_t(std::string_view module, std::string_view target_field, fmt::format
     detail::emit(module, Level::Error, target_field, f, std::forward<A>(args)...);
 }
 
-// Test support: while alive, events go to an in-memory list, filtered by `f`,
-// instead of standard output. Lines have no time stamp and no colour:
-// `LEVEL module: message key="value"`. Captures nest; the innermost wins.
-class Capture {
+// A replacement for standard output (the tests' log capture): while
+// installed, every event goes to the innermost sink, which decides by its own
+// filter. Lines have no time stamp and no colour:
+// `LEVEL module: message key="value"`.
+class Sink {
 public:
-    explicit Capture(Filter f = Filter::default_filter());
-    ~Capture();
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-    std::vector<std::string> lines() const;
-
-    struct State;
-
-private:
-    std::shared_ptr<State> state_;
+    virtual ~Sink() = default;
+    virtual bool enabled(std::string_view module, Level level) const = 0;
+    // May be called from any thread at once.
+    virtual void accept(std::string line) = 0;
 };
+void install_sink(std::shared_ptr<Sink> sink);
+void remove_sink(const std::shared_ptr<Sink>& sink);
 
 } // namespace quorvane::log

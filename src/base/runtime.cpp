@@ -1,6 +1,6 @@
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-namespace quorvane::lib {
+namespace quorvane::base {
 
 namespace asio = boost::asio;
 
@@ -130,4 +130,4 @@ bool on_ui_thread() {
 
 void run_sync(asio::awaitable<void> task) { run_sync<void>(std::move(task)); }
 
-} // namespace quorvane::lib
+} // namespace quorvane::base

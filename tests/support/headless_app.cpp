@@ -1,6 +1,6 @@
-#include "lib/headless_app.hpp"
+#include "support/headless_app.hpp"
 
-#include "infrastructure/settings/key_value_store.hpp"
+#include "platform/key_value_store.hpp"
 
 #include <cstdlib>
 #include <string_view>
@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace quorvane::lib {
+namespace quorvane::testing {
 
 namespace fs = std::filesystem;
 
@@ -34,27 +34,17 @@ HeadlessApp::HeadlessApp(fs::path app_data_dir) : data_dir_(std::move(app_data_d
 
 // --- managed state ------------------------------------------------------------------
 
-void HeadlessApp::manage_state(std::shared_ptr<const presentation::AppState> state) {
-    std::lock_guard lock(mutex_);
-    state_ = std::move(state);
-}
-
-std::shared_ptr<const presentation::AppState> HeadlessApp::state() const {
-    std::lock_guard lock(mutex_);
-    return state_;
-}
-
 fs::path HeadlessApp::app_data_dir() const { return data_dir_; }
 
 // --- store --------------------------------------------------------------------------------
 
-std::expected<std::shared_ptr<infrastructure::KeyValueStore>, std::string> HeadlessApp::open_store(
+std::expected<std::shared_ptr<platform::KeyValueStore>, std::string> HeadlessApp::open_store(
     const std::string& file_name) {
     if (!plain_file_name(file_name)) return std::unexpected("invalid store file name: " + file_name);
-    return infrastructure::KeyValueStore::open(data_dir_ / file_name);
+    return platform::KeyValueStore::open(data_dir_ / file_name);
 }
 
-std::shared_ptr<infrastructure::KeyValueStore> HeadlessApp::store(const std::string& file_name) {
+std::shared_ptr<platform::KeyValueStore> HeadlessApp::store(const std::string& file_name) {
     auto s = open_store(file_name);
     return s ? *s : nullptr;
 }
@@ -155,12 +145,13 @@ void HeadlessApp::unregister_all_shortcuts() {
     ++unregister_all_count_;
 }
 
-std::string HeadlessApp::register_shortcut(const std::string& accelerator, std::function<void(ShortcutState)> handler) {
+std::expected<void, std::string> HeadlessApp::register_shortcut(const std::string& accelerator,
+                                                                std::function<void(ShortcutState)> handler) {
     std::lock_guard lock(mutex_);
-    if (shortcut_error_) return *shortcut_error_;
-    if (accelerator.empty()) return "empty accelerator";
+    if (shortcut_error_) return std::unexpected(*shortcut_error_);
+    if (accelerator.empty()) return std::unexpected("empty accelerator");
     for (const auto& s : shortcuts_)
-        if (s.accelerator == accelerator) return "shortcut already registered: " + accelerator;
+        if (s.accelerator == accelerator) return std::unexpected("shortcut already registered: " + accelerator);
     shortcuts_.push_back({accelerator, std::move(handler)});
     return {};
 }
@@ -200,10 +191,11 @@ bool HeadlessApp::press_shortcut(const std::string& accelerator, ShortcutState s
 
 // --- opener --------------------------------------------------------------------------------------------
 
-std::string HeadlessApp::open_path(const fs::path& path) {
+std::expected<void, std::string> HeadlessApp::open_path(const fs::path& path) {
     std::lock_guard lock(mutex_);
     opened_.push_back(path);
-    return open_error_.value_or(std::string{});
+    if (open_error_) return std::unexpected(*open_error_);
+    return {};
 }
 
 std::vector<fs::path> HeadlessApp::opened_paths() const {
@@ -252,4 +244,4 @@ std::optional<fs::path> HeadlessApp::resolve_sidecar(const std::string& name) co
     return std::nullopt;
 }
 
-} // namespace quorvane::lib
+} // namespace quorvane::testing

@@ -24,7 +24,7 @@
 #include <utility>
 #include <variant>
 
-namespace quorvane::lib {
+namespace quorvane::base {
 
 // The runtime: one io_context run by std::thread::hardware_concurrency()
 // worker threads (at least 2), created on first use and never stopped.
@@ -143,4 +143,4 @@ T run_sync(boost::asio::awaitable<T> task) {
 }
 void run_sync(boost::asio::awaitable<void> task);
 
-} // namespace quorvane::lib
+} // namespace quorvane::base

@@ -1,6 +1,6 @@
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
 
 #include <boost/beast/core/string.hpp>
 #include <spdlog/logger.h>
@@ -17,13 +17,6 @@
 
 namespace quorvane::log {
 
-struct Capture::State {
-    explicit State(Filter f) : filter(std::move(f)) {}
-    Filter filter;
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
 namespace {
 
 struct Global {
@@ -31,7 +24,7 @@ struct Global {
     std::optional<Filter> filter;            // set by init()
     std::shared_ptr<spdlog::logger> logger;  // set by init()
     bool colour = false;
-    std::vector<std::shared_ptr<Capture::State>> captures; // innermost last
+    std::vector<std::shared_ptr<Sink>> sinks; // innermost last
 };
 
 // Never destroyed: worker threads may still log while static objects are
@@ -201,13 +194,13 @@ bool Filter::enabled(std::string_view module, Level level) const {
 }
 
 Filter filter_from_env(const char* value) {
-    if (value == nullptr || !domain::is_valid_utf8(value)) return Filter::default_filter();
+    if (value == nullptr || !base::is_valid_utf8(value)) return Filter::default_filter();
     if (auto parsed = Filter::parse(value)) return *std::move(parsed);
     return Filter::default_filter();
 }
 
 bool colour_enabled_from_env(const char* no_color_value) {
-    if (no_color_value == nullptr || !domain::is_valid_utf8(no_color_value)) return true;
+    if (no_color_value == nullptr || !base::is_valid_utf8(no_color_value)) return true;
     return *no_color_value == '\0';
 }
 
@@ -242,21 +235,20 @@ void init() {
 bool enabled(std::string_view module, Level level) {
     Global& g = global();
     std::shared_lock lock(g.mutex);
-    if (!g.captures.empty()) return g.captures.back()->filter.enabled(module, level);
+    if (!g.sinks.empty()) return g.sinks.back()->enabled(module, level);
     return g.filter && g.filter->enabled(module, level);
 }
 
 void write(std::string_view module, Level level, std::string_view message, std::initializer_list<Field> fields) {
     Global& g = global();
     std::shared_lock lock(g.mutex);
-    if (!g.captures.empty()) {
-        Capture::State& c = *g.captures.back();
-        if (!c.filter.enabled(module, level)) return;
+    if (!g.sinks.empty()) {
+        Sink& sink = *g.sinks.back();
+        if (!sink.enabled(module, level)) return;
         std::string line(level_name(level));
         line += ' ';
         line += render_body(module, message, fields);
-        std::lock_guard cl(c.mutex);
-        c.lines.push_back(std::move(line));
+        sink.accept(std::move(line));
         return;
     }
     if (!g.logger || !g.filter || !g.filter->enabled(module, level)) return;
@@ -280,23 +272,18 @@ void flush() {
     std::fflush(stdout);
 }
 
-// --- Capture ------------------------------------------------------------------------
+// --- sinks ------------------------------------------------------------------------
 
-Capture::Capture(Filter f) : state_(std::make_shared<State>(std::move(f))) {
+void install_sink(std::shared_ptr<Sink> sink) {
     Global& g = global();
     std::unique_lock lock(g.mutex);
-    g.captures.push_back(state_);
+    g.sinks.push_back(std::move(sink));
 }
 
-Capture::~Capture() {
+void remove_sink(const std::shared_ptr<Sink>& sink) {
     Global& g = global();
     std::unique_lock lock(g.mutex);
-    std::erase(g.captures, state_);
-}
-
-std::vector<std::string> Capture::lines() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->lines;
+    std::erase(g.sinks, sink);
 }
 
 } // namespace quorvane::log
