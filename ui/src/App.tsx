@@ -1,5 +1,7 @@
 import { useEffect, useState } from "react";
+import { BrowserRouter, Route, Routes } from "react-router";
 import { KitPage } from "./features/kit-preview/KitPage";
+import { MatchDetailPage } from "./features/match-detail";
 import { ErrorBoundary } from "./kit";
 import { currentWindowLabel } from "./window";
 
@@ -31,9 +33,20 @@ export function App() {
       </ErrorBoundary>
     );
   }
-  return (
+  const labelPage = (
     <main className="window-label" data-window={label}>
       {label}
     </main>
+  );
+  if (label !== "main") return labelPage;
+  return (
+    <ErrorBoundary>
+      <BrowserRouter>
+        <Routes>
+          <Route path="/m/:matchId" element={<MatchDetailPage />} />
+          <Route path="*" element={labelPage} />
+        </Routes>
+      </BrowserRouter>
+    </ErrorBoundary>
   );
 }
