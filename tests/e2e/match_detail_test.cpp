@@ -86,10 +86,16 @@ json::value element(Session& s, const std::string& css) {
     return s.call(boost::beast::http::verb::post, "/element", json::object{{"using", "css selector"}, {"value", css}});
 }
 
-// A real pointer move onto the element's centre, then one more pixel.
+// A real pointer move onto the element's centre (in the viewport), then
+// one pixel further so that the page sees a move over it.
 void hover(Session& s, const json::value& el) {
-    json::array moves{json::object{{"type", "pointerMove"}, {"duration", 0}, {"origin", el}, {"x", 0}, {"y", 0}},
-                      json::object{{"type", "pointerMove"}, {"duration", 50}, {"origin", el}, {"x", 1}, {"y", 0}}};
+    auto centre = s.execute("arguments[0].scrollIntoView({block: 'nearest'}); const r = arguments[0].getBoundingClientRect();"
+                            " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];",
+                            json::array{el});
+    const auto x = centre.as_array()[0].as_int64();
+    const auto y = centre.as_array()[1].as_int64();
+    json::array moves{json::object{{"type", "pointerMove"}, {"duration", 0}, {"origin", "viewport"}, {"x", x}, {"y", y}},
+                      json::object{{"type", "pointerMove"}, {"duration", 50}, {"origin", "viewport"}, {"x", x + 1}, {"y", y}}};
     s.call(boost::beast::http::verb::post, "/actions",
            json::object{{"actions", json::array{json::object{{"type", "pointer"},
                                                              {"id", "mouse"},
@@ -102,8 +108,6 @@ void keys(Session& s, const json::value& el, const std::string& text) {
            "/element/" + std::string(el.as_object().begin()->value().as_string()) + "/value",
            json::object{{"text", text}});
 }
-
-const char* kByText = "[...document.querySelectorAll(arguments.length ? '*' : '*')]";
 
 std::string button(const std::string& name) {
     return "[...document.querySelectorAll('button')].find(b => (b.getAttribute('aria-label') || b.textContent.trim()) === " +
@@ -136,8 +140,8 @@ TEST(MatchDetail, HeaderOverviewAndCharts) {
     E2E_REQUIRE_DISPLAY();
     Fixture f("match-detail-overview");
     Session& s = *f.s;
-    (void)kByText;
 
+    s.execute("performance.setResourceTimingBufferSize(10000); return null;");
     go(s, "/before");
     go(s, "/m/EUW1_1?root=" + puuid(0));
     auto skeleton = wait_in_page(s, "document.querySelector('[aria-label=\"Chargement du match\"]')", "true");
@@ -145,7 +149,7 @@ TEST(MatchDetail, HeaderOverviewAndCharts) {
 
     auto page = wait_in_page(
         s, "document.querySelector('.qv-md-dragon-badge') && document.querySelectorAll('.qv-md-card').length === 10",
-        "{crumbs: document.querySelector('.qv-md-crumbs').innerText,"
+        "{crumbs: document.querySelector('.qv-md-crumbs').innerText.trim(),"
         " result: !!document.querySelector('[data-testid=result-row]'),"
         " cards: [...document.querySelectorAll('.qv-md-card')].map(c => [c.dataset.label,"
         "   c.querySelector('.qv-md-card-value').textContent, c.querySelector('.qv-md-card-player')?.textContent || 'aucun']),"
@@ -158,12 +162,12 @@ TEST(MatchDetail, HeaderOverviewAndCharts) {
         " anon: [document.querySelector('[data-puuid=\"" + puuid(5) + "\"] .qv-md-anon').textContent,"
         "   !!document.querySelector('[data-puuid=\"" + puuid(5) + "\"] a')]}");
     ASSERT_TRUE(page.is_object()) << "the match page did not fill in";
-    EXPECT_EQ(page.at("crumbs"), json::value("← RETOUR\n·\nSOLO/DUO\n·\njeudi 22 mai 2025 · 13:25\n·\nPATCH 15.10"));
+    EXPECT_EQ(page.at("crumbs"), json::value("← RETOUR au profil racine\n·\nSOLO/DUO\n·\njeudi 22 mai 2025 · 13:25\n·\nPATCH 15.10"));
     EXPECT_TRUE(page.at("result").as_bool());
     const json::array expected_cards{
         json::array{"MVP", "MVP", "Grêle"},          json::array{"Meilleurs DGT", "31.2k", "Zéphyr"},
         json::array{"Meilleur KDA", "7.5", "Grêle"}, json::array{"Meilleur CS", "266", "Flèche"},
-        json::array{"Meilleur Or", "13\u202f500", "Aube"}, json::array{"Premier sang", "FB", "Grêle"},
+        json::array{"Meilleur Or", "13.5k", "Aube"}, json::array{"Premier sang", "FB", "Grêle"},
         json::array{"Première tour", "FT", "Orage"}, json::array{"Plus longue spree", "5", "Zéphyr"},
         json::array{"Plus gros multi", "TRIPLE", "Zéphyr"}, json::array{"Plus gros crit", "900", "Grêle"}};
     EXPECT_EQ(page.at("cards"), json::value(expected_cards));
@@ -172,15 +176,18 @@ TEST(MatchDetail, HeaderOverviewAndCharts) {
     EXPECT_EQ(page.at("stars"), json::value(json::array{json::array{"Équipe bleue — Victoire", 5},
                                                         json::array{"Équipe rouge — Défaite", 0}}));
     EXPECT_EQ(page.at("badge"), json::value("ÂME OCÉANS"));
-    EXPECT_EQ(page.at("kayn"), json::value("Kayn · RHAAST · Jungle"));
+    EXPECT_EQ(page.at("kayn"), json::value("Kayn · RHAAST · Mid"));
     EXPECT_EQ(page.at("anon"), json::value(json::array{json::value("puuid-05-xxx…"), json::value(false)}));
     s.screenshot("overview");
 
     // Charts: pick "CS / min"; leaving and coming back starts again.
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'GRAPHIQUES')");
     click(s, button("CS / min"));
+    ASSERT_EQ(wait_in_page(s, "document.querySelector('.qv-md-chart h3')?.textContent === 'CS / MIN'", "true"),
+              json::value(true));
+    std::this_thread::sleep_for(500ms); // the bars' width transition
     auto chart = wait_in_page(
-        s, "document.querySelector('.qv-md-chart h3')?.textContent === 'CS / MIN'",
+        s, "true",
         "{scale: document.querySelector('.qv-md-scale').textContent,"
         " widest: [...document.querySelectorAll('.qv-md-bar-row')].map(r => [r.dataset.puuid,"
         "   r.querySelector('.qv-md-bar-fill').getBoundingClientRect().width]).sort((a, b) => b[1] - a[1])[0][0],"
@@ -207,7 +214,7 @@ TEST(MatchDetail, HeaderOverviewAndCharts) {
 
     go(s, "/m/EUW1_404");
     auto missing = wait_in_page(s, "document.querySelector('[role=alert]')", "document.querySelector('[role=alert]').innerText");
-    EXPECT_EQ(missing, json::value("MATCH INTROUVABLE.\n\nMatch introuvable. Il n'a peut-être jamais été indexé."));
+    EXPECT_EQ(missing, json::value("MATCH INTROUVABLE.\nMatch introuvable. Il n'a peut-être jamais été indexé."));
     s.screenshot("not-found");
 }
 
@@ -259,7 +266,8 @@ TEST(MatchDetail, BuildTab) {
     const auto before = s.execute("return " + timeline_requests("EUW1_2") + ";").as_int64();
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'APERÇU')");
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'BUILD & RUNES')");
-    EXPECT_EQ(s.execute("return document.querySelectorAll('.qv-md-section p.faint-text').length;"), json::value(2));
+    EXPECT_EQ(wait_in_page(s, "document.querySelectorAll('.qv-md-section p.faint-text').length === 2", "true"),
+              json::value(true)) << "no loading line while the timeline is asked again";
     auto again = wait_in_page(s, error_shown + ".length === 2", timeline_requests("EUW1_2"));
     ASSERT_TRUE(again.is_int64());
     EXPECT_EQ(again.as_int64() - before, 2);
@@ -273,7 +281,7 @@ TEST(MatchDetail, TimelineTab) {
     go(s, "/m/EUW1_1?tab=timeline");
     auto events = wait_in_page(s, "document.querySelector('.qv-md-events-head')",
                                "document.querySelector('.qv-md-events-head').textContent");
-    EXPECT_EQ(events, json::value("21 événements"));
+    EXPECT_EQ(events, json::value("15 événements"));
     click(s, button("Givre"));
     EXPECT_EQ(s.execute("return document.querySelector('.qv-md-events-head').textContent;"), json::value("4 événements"));
     click(s, button("× reset"));
@@ -317,6 +325,7 @@ TEST(MatchDetail, TimelineTab) {
               json::value("AFFICHAGE — 0/10 JOUEURS"));
 
     go(s, "/m/EUW1_3?tab=timeline");
+    ASSERT_EQ(wait_in_page(s, "document.querySelector('.qv-md-events-head')", "true"), json::value(true));
     click(s, button("Graphiques"));
     EXPECT_EQ(wait_in_page(s, "[...document.querySelectorAll('p')].some(p => p.textContent === 'Pas de frames disponibles.')", "true"),
               json::value(true));

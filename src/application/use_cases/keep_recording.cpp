@@ -3,6 +3,7 @@
 #include "application/use_cases/match_recording.hpp"
 
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include <charconv>
 
