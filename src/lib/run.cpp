@@ -4,6 +4,7 @@
 #include "lib/dispatch.hpp"
 #include "lib/fatal.hpp"
 #include "lib/logging.hpp"
+#include "lib/main_window_close.hpp"
 #include "lib/runtime.hpp"
 #include "lib/setup.hpp"
 #include "presentation/state/app_state.hpp"
@@ -47,11 +48,20 @@ void run() {
         .facility(shell::make_file_access_slot())
         .facility(shell::make_spawner_slot());
     std::shared_ptr<const presentation::AppState> state;
-    builder.setup([&state](const AppHandle& app) {
+    // The close hook reaches the application the setup hook was given; weakly,
+    // since the application holds the hook.
+    auto running = std::make_shared<std::weak_ptr<Application>>();
+    builder.setup([&state, running](const AppHandle& app) {
+        *running = app;
         setup(app);
         state = app->state();
     })
-        .invoke_handler([](Invocation inv) { return dispatch_command(std::move(inv)); });
+        .invoke_handler([](Invocation inv) { return dispatch_command(std::move(inv)); })
+        // The window stays until a running capture is saved; the stop at exit
+        // below remains for the endings without a window (SIGTERM, SIGINT).
+        .before_main_close([running](std::function<void()> done) {
+            before_main_window_close(running->lock(), std::move(done));
+        });
 
     // On its own thread with an 8 MiB stack; this thread waits for it.
     auto context = shell::build_app_context();

@@ -223,11 +223,18 @@ void GtkShellApp::handle_window_command(ShellWindow& w, std::string_view command
             g_object_ref(win));
         return;
     } else if (command == "start_dragging") {
-        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(win));
-        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-        int x = 0, y = 0;
-        if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
-        gtk_window_begin_move_drag(win, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+        // From the press that started it: the window manager takes over the
+        // pointer only for the button and time of a real press.
+        const auto& press = w.last_press;
+        if (press.button != 0) {
+            gtk_window_begin_move_drag(win, static_cast<gint>(press.button), press.x_root, press.y_root, press.time);
+        } else {
+            GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(win));
+            GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+            int x = 0, y = 0;
+            if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+            gtk_window_begin_move_drag(win, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+        }
     } else if (command == "hide") {
         gtk_widget_hide(GTK_WIDGET(win));
     } else if (command == "show") {
@@ -354,6 +361,11 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
         }
         boost::json::value payload = nullptr;
         if (const auto* p = args.as_object().if_contains("payload")) payload = *p;
+        // As the overlay notice does: show the window, then send.
+        if (const auto* show = args.as_object().if_contains("show"); show && show->is_bool() && show->as_bool() &&
+                                                                       !label.empty()) {
+            show_window(label);
+        }
         if (label.empty()) {
             emit_all(*event, payload);
         } else {
@@ -375,6 +387,11 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
             info["skipTaskbar"] = static_cast<bool>(gtk_window_get_skip_taskbar_hint(win));
             info["focusOnMap"] = static_cast<bool>(gtk_window_get_focus_on_map(win));
             info["maximized"] = static_cast<bool>(gtk_window_is_maximized(win));
+            info["iconified"] = target->iconified;
+            int x = 0, y = 0;
+            gtk_window_get_position(win, &x, &y);
+            info["x"] = x;
+            info["y"] = y;
             info["keepAbove"] = target->config.always_on_top;
             info["rgbaVisual"] = gtk_widget_get_visual(GTK_WIDGET(win)) ==
                                  gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(win)));

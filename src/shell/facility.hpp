@@ -20,6 +20,10 @@ struct ShellWindow;
 using Reply = std::expected<boost::json::value, std::string>;
 using Responder = std::function<void(Reply)>;
 
+// Runs when the main window is asked to close, before it goes; the window
+// closes once `done` is called (from any thread).
+using CloseHook = std::function<void(std::function<void()> done)>;
+
 struct FacilityCall {
     GtkShellApp& app;
     ShellWindow& window;       // the window whose page called

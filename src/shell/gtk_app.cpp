@@ -75,9 +75,10 @@ struct GtkShellApp::ShortcutBinding {
 };
 
 GtkShellApp::GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
-                         std::function<void(const lib::AppHandle&)> setup, std::function<bool(lib::Invocation)> invoke)
+                         std::function<void(const lib::AppHandle&)> setup, std::function<bool(lib::Invocation)> invoke,
+                         CloseHook before_main_close)
     : context_(context), facilities_(std::move(facilities)), setup_(std::move(setup)),
-      invoke_(std::move(invoke)) {}
+      invoke_(std::move(invoke)), before_main_close_(std::move(before_main_close)) {}
 
 GtkShellApp::~GtkShellApp() = default;
 
@@ -252,6 +253,7 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     // (followed by the percent-encoded absolute path).
     boost::json::object page_info;
     page_info["label"] = config.label;
+    page_info["version"] = this->config().version;
     page_info["assetBase"] = media_server_ ? media_server_->base_url() : std::string();
     const std::string script =
         "window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");";
@@ -377,13 +379,28 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
     gtk_widget_show(GTK_WIDGET(w->view));
 
+    // Seen before the page gets the press; the page may then ask to move the
+    // window from it.
+    g_signal_connect(w->view, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
+                         auto* sw = static_cast<ShellWindow*>(data);
+                         auto& press = sw->last_press;
+                         press.button = event->button;
+                         press.x_root = static_cast<int>(event->x_root);
+                         press.y_root = static_cast<int>(event->y_root);
+                         press.time = event->time;
+                         return FALSE;
+                     }),
+                     raw);
+
     g_signal_connect(window, "window-state-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
                          auto* sw = static_cast<ShellWindow*>(data);
                          const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+                         sw->iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
                          if (maximized != sw->maximized) {
                              sw->maximized = maximized;
-                             sw->app->emit_window_state(*sw);
+                             sw->app->emit_resized(*sw);
                          }
                          return FALSE;
                      }),
@@ -394,13 +411,20 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          if (event->width != sw->width || event->height != sw->height) {
                              sw->width = event->width;
                              sw->height = event->height;
-                             sw->app->emit_window_state(*sw);
+                             sw->app->emit_resized(*sw);
                          }
                          return FALSE;
                      }),
                      raw);
 
     if (config.label == "main") {
+        // A close request first runs the close hook (a running capture is
+        // stopped and its clip saved), then the window goes.
+        g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                             auto* sw = static_cast<ShellWindow*>(data);
+                             return sw->app->on_main_close_request(*sw) ? TRUE : FALSE;
+                         }),
+                         raw);
         // Closing the main window ends the application, hidden overlay or not.
         g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                              auto* sw = static_cast<ShellWindow*>(data);
@@ -502,10 +526,29 @@ void GtkShellApp::emit_to(const std::string& window_label, const std::string& ev
     });
 }
 
-void GtkShellApp::emit_window_state(ShellWindow& w) {
+// After every change of the window's size or maximised state: the page
+// reads what it needs (the title bar: whether it is maximised).
+void GtkShellApp::emit_resized(ShellWindow& w) {
     boost::json::object payload;
-    payload["maximized"] = w.maximized;
-    deliver_event(w, "quorvane://window-state", boost::json::serialize(payload));
+    payload["width"] = w.width;
+    payload["height"] = w.height;
+    deliver_event(w, "quorvane://resize", boost::json::serialize(payload));
+}
+
+// True holds the request back: the hook runs first and closes the window
+// when it is done. A second request while it runs is held back as well.
+bool GtkShellApp::on_main_close_request(ShellWindow& w) {
+    if (!before_main_close_) return false;
+    if (w.closing) return true;
+    w.closing = true;
+    auto self = shared_from_this();
+    before_main_close_([self] {
+        lib::post_ui([self] {
+            ShellWindow* main = self->find_window("main");
+            if (main && main->window) gtk_widget_destroy(GTK_WIDGET(main->window));
+        });
+    });
+    return true;
 }
 
 bool GtkShellApp::has_window(const std::string& label) const {

@@ -41,7 +41,17 @@ struct ShellWindow {
     // Event name -> listener ids registered by the page.
     std::map<std::string, std::set<std::int64_t>> listeners;
     bool maximized = false;
+    bool iconified = false;
     int width = 0, height = 0;
+    // The last mouse button press on the page: a move the page asks for
+    // (its drag region) starts from it, as the window manager expects.
+    struct Press {
+        guint button = 0;
+        int x_root = 0, y_root = 0;
+        guint32 time = 0;
+    } last_press;
+    // A close request is being held while the close hook runs.
+    bool closing = false;
     const std::string& label() const { return config.label; }
 };
 
@@ -52,7 +62,8 @@ bool automation_enabled();
 class GtkShellApp final : public lib::Application, public std::enable_shared_from_this<GtkShellApp> {
 public:
     GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
-                std::function<void(const lib::AppHandle&)> setup, std::function<bool(lib::Invocation)> invoke);
+                std::function<void(const lib::AppHandle&)> setup, std::function<bool(lib::Invocation)> invoke,
+                CloseHook before_main_close = {});
     ~GtkShellApp() override;
 
     // Runs the application on the calling thread until it ends.
@@ -112,7 +123,8 @@ private:
                               const Responder& respond);
     bool handle_automation_command(ShellWindow& w, const std::string& name, const boost::json::value& args,
                                    const Responder& respond);
-    void emit_window_state(ShellWindow& w);
+    void emit_resized(ShellWindow& w);
+    bool on_main_close_request(ShellWindow& w);
     void emit_on_ui(const std::string* label, const std::string& event, const std::string& payload_json);
 
     static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
@@ -121,6 +133,7 @@ private:
     std::vector<std::unique_ptr<Facility>> facilities_;
     std::function<void(const lib::AppHandle&)> setup_;
     std::function<bool(lib::Invocation)> invoke_;
+    CloseHook before_main_close_;
 
     std::filesystem::path data_dir_;
     std::filesystem::path cache_dir_;

@@ -43,6 +43,11 @@ public:
         invoke_ = std::move(handler);
         return *this;
     }
+    // What must happen before the main window closes (and the program ends).
+    Builder& before_main_close(CloseHook hook) {
+        before_main_close_ = std::move(hook);
+        return *this;
+    }
 
     // Creates the windows, calls the setup hook and runs the event loop on
     // this thread until the application ends. The error says why the shell
@@ -53,6 +58,7 @@ private:
     std::vector<std::unique_ptr<Facility>> facilities_;
     std::function<void(const lib::AppHandle&)> setup_;
     std::function<bool(lib::Invocation)> invoke_;
+    CloseHook before_main_close_;
 };
 
 } // namespace quorvane::shell

@@ -7,24 +7,9 @@ using namespace e2e;
 
 namespace {
 
-std::string encode_component(std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 // The address the interface builds for a local file: the shell's asset base
 // followed by the percent-encoded absolute path.
-std::string asset_url(const std::string& base, const fs::path& p) { return base + encode_component(p.string()); }
+std::string asset_url(const std::string& base, const fs::path& p) { return base + percent_encode_component(p.string()); }
 
 void make_clip(const fs::path& out) {
     fs::create_directories(out.parent_path());
@@ -96,7 +81,7 @@ TEST(AssetProtocol, AClipInsideTheFolderPlaysAndSeeksOneOutsideIsRefused) {
         EXPECT_TRUE(r.as_object().contains("error")) << json::serialize(r);
     }
     // Without the token nothing is served.
-    const std::string no_token = base.substr(0, base.rfind('/', base.size() - 2) + 1) + "x/" + encode_component(inside.string());
+    const std::string no_token = base.substr(0, base.rfind('/', base.size() - 2) + 1) + "x/" + percent_encode_component(inside.string());
     auto nt = s.execute_async(kPlayScript, json::array{json::value(no_token)});
     EXPECT_TRUE(nt.as_object().contains("error")) << json::serialize(nt);
     // The same refusal through "..".

@@ -122,9 +122,15 @@ TEST_F(Recording, KillingTheProgramLeavesNoFfmpegRunning) {
     ASSERT_GT(program, 0);
     pid_t ffmpeg = 0;
     ASSERT_TRUE(wait_until([&] { return (ffmpeg = ffmpeg_of(program)) > 0; }, 10s));
-    std::this_thread::sleep_for(1s);
+    // Killed once ffmpeg has written something (on a loaded machine its first
+    // fragment can take longer than a second).
+    const fs::path video = clip_dir("MANUAL-1700000000300") / "full.mp4";
+    ASSERT_TRUE(wait_until([&] {
+        std::error_code ec;
+        return fs::file_size(video, ec) > 0 && !ec;
+    }, 20s));
     ASSERT_EQ(::kill(program, SIGKILL), 0);
     EXPECT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s)) << "ffmpeg " << ffmpeg << " outlived the program";
     // What it had written is still a video.
-    EXPECT_GT(fs::file_size(clip_dir("MANUAL-1700000000300") / "full.mp4"), 0u);
+    EXPECT_GT(fs::file_size(video), 0u);
 }

@@ -35,19 +35,23 @@ TEST(UpdaterWindow, CheckAndRestartAreRefusedInTheOverlayAndAnsweredInTheMainWin
 
     Session s(home, "updater-window", {{"QUORVANE_TEST_CA_FILE", ca.string()}});
     s.wait_for_page("overlay");
+    // The interface's own check at start (its download then fails: nothing
+    // listens at the package's address).
+    for (int i = 0; i < 100 && feed.request_count() == 0; ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(feed.request_count(), 1u) << "no automatic check at start";
 
     for (const char* cmd : {"plugin:updater|check", "plugin:updater|download_and_install", "plugin:process|restart"}) {
         SCOPED_TRACE(cmd);
         const std::string err = error_of(s.invoke_in("overlay", cmd));
         EXPECT_NE(err.find("not allowed"), std::string::npos) << err;
     }
-    EXPECT_EQ(feed.request_count(), 0u);
+    EXPECT_EQ(feed.request_count(), 1u);
 
     auto found = s.invoke("plugin:updater|check");
     ASSERT_TRUE(found.as_object().contains("ok")) << json::serialize(found);
     EXPECT_EQ(found.at("ok"), json::parse(R"({"version":"1.1.0","currentVersion":"1.0.2","notes":"Corrections",)"
                                           R"("pubDate":"2025-06-01T12:00:00Z"})"));
-    ASSERT_EQ(feed.request_count(), 1u);
+    ASSERT_EQ(feed.request_count(), 2u);
     EXPECT_EQ(feed.last_request()->path(), "/updates/latest.json");
 
     // The restart answers, then the program is replaced by a new run of itself.

@@ -271,6 +271,9 @@ TEST(ReplayEventsSupervisor, FirstCycleAtOnceReconnectsAndEndsWithTheApplication
     const auto gap = std::chrono::steady_clock::now() - closed;
     EXPECT_GE(gap, 900ms);
     EXPECT_LT(gap, 1900ms);
+    // The second session is past its handshake (it has subscribed) before the
+    // connection drops, so the drop ends it while it reads frames.
+    ASSERT_TRUE(peer.wait_for_ws_messages(2, 5s));
 
     // A malformed lockfile is logged at WARN and retried later.
     appdata.write_lockfile_text("LeagueClient:1:2");

@@ -2,6 +2,7 @@
 // arguments, and a running capture is stopped and kept before it.
 
 #include "application/use_cases/keep_recording.hpp"
+#include "fixtures/saved_clips.hpp"
 #include "infrastructure/process/relaunch.hpp"
 #include "lib/runtime.hpp"
 
@@ -63,29 +64,7 @@ public:
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::optional<std::uint64_t>{}; }
 };
 
-class SavedClips final : public domain::ClipStorePort {
-public:
-    std::mutex mutex;
-    std::vector<domain::ClipMetadata> saved;
-    domain::Result<std::vector<domain::ClipMetadata>> list_clips() override { return saved; }
-    domain::Result<std::optional<domain::ClipMetadata>> get_clip(const std::string&) override {
-        return std::optional<domain::ClipMetadata>{};
-    }
-    domain::Result<domain::Unit> save_clip(const domain::ClipMetadata& clip) override {
-        std::lock_guard lock(mutex);
-        saved.push_back(clip);
-        return domain::Unit{};
-    }
-    domain::Result<domain::Unit> delete_clip(const std::string&) override { return domain::Unit{}; }
-    domain::Result<domain::Unit> set_favorite(const std::string&, bool) override { return domain::Unit{}; }
-    fs::path clip_dir(const std::string& id) override { return fs::path("/clips") / id; }
-    fs::path video_path(const std::string& id) override { return clip_dir(id) / "video.mp4"; }
-    domain::Result<std::uint64_t> storage_size() override { return std::uint64_t{0}; }
-    domain::Result<std::vector<std::string>> purge_storage(std::uint64_t) override {
-        return std::vector<std::string>{};
-    }
-    domain::Result<std::vector<double>> read_bookmarks(const std::string&) override { return std::vector<double>{}; }
-};
+using quorvane::testing::SavedClips;
 
 } // namespace
 

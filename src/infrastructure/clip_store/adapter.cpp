@@ -23,7 +23,7 @@ constexpr std::string_view kModule = "quorvane_lib::infrastructure::clip_store::
 constexpr std::string_view kTarget = "studio.clip_store";
 
 std::unexpected<domain::DomainError> invalid_id(const std::string& id) {
-    return domain::infra("invalid clip id: " + quoted_path(fs::path(id)));
+    return domain::infra(domain::invalid_clip_id_text(id));
 }
 
 // One clip of the listing together with the folder it was found in; the

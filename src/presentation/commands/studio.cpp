@@ -1,6 +1,9 @@
 #include "presentation/commands/studio.hpp"
 
+#include "application/use_cases/clip_studio.hpp"
 #include "application/use_cases/match_recording.hpp"
+#include "domain/clip_id.hpp"
+#include "infrastructure/http_common/status.hpp"
 #include "lib/hotkey.hpp"
 #include "lib/runtime.hpp"
 
@@ -12,10 +15,22 @@ namespace quorvane::presentation::commands {
 namespace {
 using domain::CommandError;
 
-std::filesystem::path clip_file(const AppState& state, const std::string& match_id,
-                                const std::optional<std::string>& relative_file) {
-    if (relative_file) return state.clip_store->clip_dir(match_id) / *relative_file;
-    return state.clip_store->video_path(match_id);
+using application::ClipPathRefusal;
+
+// The clip store's own wording for a refused clip path.
+domain::DomainError refused(ClipPathRefusal refusal, const std::string& match_id) {
+    if (refusal == ClipPathRefusal::InvalidId) return domain::DomainError::infrastructure(domain::invalid_clip_id_text(match_id));
+    return domain::DomainError::infrastructure(application::refusal_text(refusal));
+}
+
+// The shell's opener (GIO's default handler for the file's type, no shell
+// command line), called off the runtime's threads: it waits for the
+// user-interface thread.
+CommandResult<Nothing> open_with_opener(std::expected<std::filesystem::path, ClipPathRefusal> path, AppHandle app) {
+    if (!path) co_return std::unexpected(CommandError::internal("opener: " + application::refusal_text(path.error())));
+    auto err = co_await lib::blocking([&] { return app->open_path(*path); });
+    if (!err.empty()) co_return std::unexpected(CommandError::internal("opener: " + err));
+    co_return Nothing{};
 }
 } // namespace
 
@@ -105,48 +120,52 @@ CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state)
     co_return shown(state.studio_settings->load_settings());
 }
 
-CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState&) {
-    co_return std::unexpected(CommandError::display(domain::DomainError::infrastructure("import not available")));
+CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState& state) {
+    auto store = state.clip_store;
+    co_return shown(co_await lib::blocking([&] { return application::import_clip(*store, source); }));
 }
 
-CommandResult<Nothing> studio_export_event(std::string, std::uint64_t, std::string, const AppState&) {
-    co_return std::unexpected(CommandError::display(domain::DomainError::infrastructure("export not available")));
+CommandResult<Nothing> studio_export_event(std::string match_id, std::uint64_t event_index, std::string destination,
+                                           const AppState& state) {
+    co_return shown(co_await application::export_event_clip(state.clip_store, state.clip_extractor, std::move(match_id),
+                                                             event_index, std::filesystem::path(destination)));
+}
+
+CommandResult<Nothing> studio_export_range(std::string match_id, double start_s, double end_s, std::string destination,
+                                           const AppState& state) {
+    co_return shown(co_await application::export_range_clip(state.clip_store, state.clip_extractor, std::move(match_id),
+                                                            start_s, end_s, std::filesystem::path(destination)));
 }
 
 CommandResult<Nothing> studio_export_clip(std::string match_id, std::optional<std::string> relative_file,
                                           std::string destination, const AppState& state) {
-    auto from = clip_file(state, match_id, relative_file);
-    auto copied = co_await lib::blocking([&]() -> std::error_code {
-        std::error_code ec;
-        std::filesystem::copy_file(from, destination, std::filesystem::copy_options::overwrite_existing, ec);
-        return ec;
-    });
-    if (copied) co_return std::unexpected(CommandError::internal("export copy: " + copied.message()));
+    auto store = state.clip_store;
+    auto copied = co_await lib::blocking(
+        [&] { return application::export_clip_file(*store, match_id, relative_file, destination); });
+    if (!copied) co_return std::unexpected(CommandError::internal("export copy: " + copied.error()));
     co_return Nothing{};
 }
 
 CommandResult<std::string> studio_clip_absolute_path(std::string match_id, std::optional<std::string> relative_file,
                                                      const AppState& state) {
-    auto p = clip_file(state, match_id, relative_file);
+    auto store = state.clip_store;
+    auto path = co_await lib::blocking([&] { return application::clip_file_path(*store, match_id, relative_file); });
+    if (!path) co_return std::unexpected(CommandError::display(refused(path.error(), match_id)));
     std::error_code ec;
-    auto abs = std::filesystem::absolute(p, ec);
-    co_return (ec ? p : abs).string();
+    auto abs = std::filesystem::absolute(*path, ec);
+    co_return infrastructure::http_common::utf8_lossy((ec ? *path : abs).native());
 }
 
 CommandResult<Nothing> studio_play_clip(std::string match_id, const AppState& state, const AppHandle& app) {
-    auto err = app->open_path(state.clip_store->video_path(match_id));
-    if (!err.empty()) co_return std::unexpected(CommandError::internal("open: " + err));
-    co_return Nothing{};
+    auto store = state.clip_store;
+    auto path = co_await lib::blocking([&] { return application::clip_file_path(*store, match_id, std::nullopt); });
+    co_return co_await open_with_opener(std::move(path), app);
 }
 
 CommandResult<Nothing> studio_open_clip_folder(std::string match_id, const AppState& state, const AppHandle& app) {
-    auto err = app->open_path(state.clip_store->clip_dir(match_id));
-    if (!err.empty()) co_return std::unexpected(CommandError::internal("open: " + err));
-    co_return Nothing{};
-}
-
-CommandResult<Nothing> studio_export_range(std::string, double, double, std::string, const AppState&) {
-    co_return std::unexpected(CommandError::display(domain::DomainError::infrastructure("export not available")));
+    auto store = state.clip_store;
+    auto path = co_await lib::blocking([&] { return application::clip_folder_path(*store, match_id); });
+    co_return co_await open_with_opener(std::move(path), app);
 }
 
 } // namespace quorvane::presentation::commands

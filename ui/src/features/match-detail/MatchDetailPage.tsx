@@ -13,7 +13,7 @@ import "./match-detail.css";
 
 function MatchDetailSkeleton() {
   return (
-    <div className="qv-md-frame qv-md-skeleton" aria-busy="true" aria-label="Chargement du match">
+    <div className="qv-md-frame qv-md-skeleton" data-screen="MatchDetailPage" aria-busy="true" aria-label="Chargement du match">
       <span className="sr-only">Chargement du match…</span>
       <div className="skeleton" style={{ width: 320, height: 14 }} />
       <div className="skeleton" style={{ height: 80 }} />
@@ -38,7 +38,7 @@ function MatchDetailSkeleton() {
 
 function MatchNotFound({ error }: { error: string | null }) {
   return (
-    <div className="qv-md-frame" style={{ padding: "48px 32px" }} role="alert" aria-live="polite">
+    <div className="qv-md-frame" data-screen="MatchDetailPage" style={{ padding: "48px 32px" }} role="alert" aria-live="polite">
       <div className="display loss-text" style={{ fontSize: "var(--text-2xl)" }}>
         MATCH INTROUVABLE.
       </div>

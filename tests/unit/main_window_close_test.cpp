@@ -1,0 +1,98 @@
+// Closing the main window: a running capture is stopped and its clip saved
+// before the window may go; with nothing recording it goes at once.
+
+#include "fixtures/saved_clips.hpp"
+#include "infrastructure/settings/settings_store_adapter.hpp"
+#include "lib/headless_app.hpp"
+#include "lib/main_window_close.hpp"
+#include "presentation/state/app_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <mutex>
+
+namespace {
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+
+class FakeRecorder final : public domain::RecorderPort {
+public:
+    explicit FakeRecorder(bool running, bool stop_fails) : running_(running), stop_fails_(stop_fails) {}
+    domain::Task<domain::Unit> start(const std::string&, const domain::StudioSettings&) override {
+        co_return domain::Unit{};
+    }
+    domain::Task<std::optional<domain::StoppedRecording>> stop() override {
+        ++stops;
+        if (stop_fails_) co_return domain::infra("ffmpeg did not end");
+        running_ = false;
+        domain::StoppedRecording stopped;
+        stopped.match_id = "EUW1_7212345678";
+        stopped.duration_s = 42;
+        co_return std::optional<domain::StoppedRecording>(stopped);
+    }
+    domain::RecordingState recording_state() override {
+        domain::RecordingState s;
+        s.running = running_;
+        return s;
+    }
+    domain::Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::nullopt; }
+    std::atomic<int> stops{0};
+
+private:
+    std::atomic<bool> running_;
+    bool stop_fails_;
+};
+
+using quorvane::testing::SavedClips;
+
+struct CloseCase {
+    const char* name;
+    bool running;
+    bool stop_fails;
+    int stops;
+    std::size_t clips_saved;
+};
+
+class MainWindowClose : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(MainWindowClose, LetsTheWindowGoOnlyAfterTheCaptureStopped) {
+    const auto& c = GetParam();
+    const auto dir = std::filesystem::temp_directory_path() / ("quorvane-close-" + std::string(c.name));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto app = std::make_shared<lib::HeadlessApp>(dir);
+    auto recorder = std::make_shared<FakeRecorder>(c.running, c.stop_fails);
+    auto clips = std::make_shared<SavedClips>();
+    presentation::AppState state;
+    state.recorder = recorder;
+    state.clip_store = clips;
+    state.studio_settings = std::make_shared<infrastructure::SettingsStoreAdapter>(app);
+    app->manage_state(std::make_shared<const presentation::AppState>(std::move(state)));
+
+    std::promise<std::pair<int, std::size_t>> closed;
+    lib::before_main_window_close(app, [&] {
+        // What the stop had done by the time the window may go.
+        closed.set_value({recorder->stops.load(), clips->count()});
+    });
+    auto future = closed.get_future();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready) << "the window was never let go";
+    const auto [stops, saved] = future.get();
+    EXPECT_EQ(stops, c.stops);
+    EXPECT_EQ(saved, c.clips_saved);
+    if (saved) EXPECT_EQ(clips->saved.front().match_id, "EUW1_7212345678");
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowClose,
+                         ::testing::Values(CloseCase{"idle", false, false, 0, 0},
+                                           CloseCase{"recording", true, false, 1, 1},
+                                           // A failed stop still lets the window close.
+                                           CloseCase{"stop_fails", true, true, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,40 @@
+// Screens that are not built yet: the kit's "coming soon" panel under the
+// screen's name, with the route's (decoded) parameters, so every route of the
+// table leads somewhere.
+import { useParams } from "react-router";
+import { ComingSoon } from "../kit";
+
+function placeholder(name: string, eyebrow: string, title: string) {
+  const Screen = () => {
+    const params = useParams();
+    const values = Object.values(params).filter((v): v is string => typeof v === "string");
+    return (
+      <div data-screen={name}>
+        <ComingSoon
+          eyebrow={eyebrow}
+          title={values.length > 0 ? values.join(" · ") : title}
+          description="Cet écran arrive bientôt."
+          milestone="V1.1"
+        />
+      </div>
+    );
+  };
+  Screen.displayName = name;
+  return Screen;
+}
+
+export const HomePage = placeholder("HomePage", "Accueil", "Accueil");
+export const SetupPage = placeholder("SetupPage", "Configuration", "Configuration");
+export const RecordingSettingsPage = placeholder("RecordingSettingsPage", "Réglages", "Enregistrement");
+export const ChampionCodexPage = placeholder("ChampionCodexPage", "Champions", "Champions");
+export const ChampionPage = placeholder("ChampionPage", "Champions", "Champion");
+export const MyProfileRedirect = placeholder("MyProfileRedirect", "Moi", "Mon profil");
+export const ReplayLibraryPage = placeholder("ReplayLibraryPage", "Bibliothèque", "Replays");
+export const StudioLibraryPage = placeholder("StudioLibraryPage", "Bibliothèque", "Captures");
+export const ClipEditorPage = placeholder("ClipEditorPage", "Captures", "Éditeur de clip");
+export const ProfileOverviewPage = placeholder("ProfileOverviewPage", "Profil", "Profil");
+export const CoplayersPage = placeholder("CoplayersPage", "Profil", "Co-joueurs");
+export const CoplayerMatchesPage = placeholder("CoplayerMatchesPage", "Profil", "Parties en commun");
+export const ProfileChampionsPage = placeholder("ProfileChampionsPage", "Profil", "Champions");
+export const ProfileChampionPage = placeholder("ProfileChampionPage", "Profil", "Champion");
+export const MatchHistoryPage = placeholder("MatchHistoryPage", "Profil", "Historique");
