@@ -3,7 +3,7 @@
 // result row and overview, the charts, one player's build, the timeline's
 // events and graphs, history replacement and the not-found page.
 
-#include "e2e_support.hpp"
+#include "interface_peers.hpp"
 
 using namespace e2e;
 
@@ -11,65 +11,19 @@ namespace {
 
 const fs::path kMatchFixtures = fs::path(QUORVANE_SOURCE_DIR) / "tests/fixtures/match_detail";
 
-const unsigned char kPng[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
-    0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60, 0xd8, 0xf0, 0xff, 0x3f, 0x00, 0x05, 0x7f, 0x02, 0x7e,
-    0x3c, 0xc5, 0x1e, 0x58, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-void write(const fs::path& p, std::string_view text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 void write_static_fixtures(const fs::path& dir) {
-    const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
-    write(dir / "api/versions.json.json", R"(["15.12.1"])");
-    write(dir / "cdn/15.12.1/data/fr_FR/runesReforged.json.json",
+    const std::string& png = kOnePixelPng;
+    write_text(dir / "api/versions.json.json", R"(["15.12.1"])");
+    write_text(dir / "cdn/15.12.1/data/fr_FR/runesReforged.json.json",
           R"([{"id":8100,"name":"Domination","icon":"perk-images/d.png",)"
           R"("slots":[{"runes":[{"id":8112,"name":"Électrocution","icon":"perk-images/e.png"}]}]}])");
     for (const char* c : {"Ahri", "LeeSin", "Garen", "Jinx", "Thresh", "Kayn", "Darius", "Lux", "Caitlyn", "Leona"})
-        write(dir / ("cdn/15.12.1/img/champion/" + std::string(c) + ".png"), png);
-    write(dir / "cdn/15.12.1/img/map/map11.png", png);
+        write_text(dir / ("cdn/15.12.1/img/champion/" + std::string(c) + ".png"), png);
+    write_text(dir / "cdn/15.12.1/img/map/map11.png", png);
 }
-
-void write_installation(const TempHome& home, unsigned short stats_port, unsigned short static_port) {
-    const std::string stats = "http://127.0.0.1:" + std::to_string(stats_port);
-    const std::string st = "http://127.0.0.1:" + std::to_string(static_port);
-    json::object settings{{"serviceBaseUrl", stats},
-                          {"writeToken", "e2e-token"},
-                          {"staticData", {{"dataDragon", st}, {"communityDragon", st}, {"medals", st}, {"wiki", st}}}};
-    write(home.config / "gg.quorvane.app" / "installation.json", json::serialize(settings));
-}
-
-struct Peer {
-    unsigned short port;
-    std::unique_ptr<Process> process;
-    Peer(const fs::path& dir, const std::string& name) : port(free_port()) {
-        fs::create_directories(kOutputDir);
-        process = std::make_unique<Process>(
-            std::vector<std::string>{QUORVANE_FAKE_PEER, "--dir", dir.string(), "--http", "--cors", "--port",
-                                     std::to_string(port)},
-            std::map<std::string, std::string>{}, kOutputDir / (name + ".log"));
-        for (int i = 0; i < 100; ++i) {
-            try {
-                if (http(port, boost::beast::http::verb::get, "/", std::nullopt, 1s).status > 0) return;
-            } catch (...) {
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        throw std::runtime_error("fake peer did not start");
-    }
-};
 
 std::string puuid(int i) {
     return "puuid-0" + std::to_string(i) + "-" + std::string(20, 'x');
-}
-
-json::value wait_in_page(Session& s, const std::string& condition, const std::string& result) {
-    return s.execute_async("const done = arguments[arguments.length - 1]; const t0 = Date.now();"
-                           "(function poll() { try { if (" + condition + ") return done(" + result + "); } catch (e) {}"
-                           " if (Date.now() - t0 > 20000) return done(null); setTimeout(poll, 50); })();");
 }
 
 // In-app navigation as the router sees it (browser-style history).
@@ -121,16 +75,20 @@ std::string timeline_requests(const std::string& match) {
 
 struct Fixture {
     TempHome home;
-    std::unique_ptr<Peer> stats, statics;
+    std::unique_ptr<FolderPeer> stats, statics;
     std::unique_ptr<Session> s;
     explicit Fixture(const std::string& name) {
         const fs::path static_dir = home.root / "static";
         write_static_fixtures(static_dir);
-        stats = std::make_unique<Peer>(kMatchFixtures, name + "-stats");
-        statics = std::make_unique<Peer>(static_dir, name + "-static");
-        write_installation(home, stats->port, statics->port);
+        stats = std::make_unique<FolderPeer>(kMatchFixtures, name + "-stats");
+        statics = std::make_unique<FolderPeer>(static_dir, name + "-static");
+        write_installation(home, stats->port, statics->port, "e2e-token");
         s = std::make_unique<Session>(
             home, name, std::map<std::string, std::string>{{"QUORVANE_API_URL", "http://127.0.0.1:" + std::to_string(stats->port)}, {"TZ", "UTC"}});
+        // The shell first moves from the page's own address to "/"; an
+        // address pushed before that would be replaced.
+        if (wait_in_page(*s, "location.pathname === '/' && document.querySelector('[data-screen]')", "true") != json::value(true))
+            throw std::runtime_error("the shell did not come up");
     }
 };
 
