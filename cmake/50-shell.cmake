@@ -28,6 +28,10 @@ if(QUORVANE_BUILD_SHELL)
     add_executable(${target} ${test_source})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
     target_link_libraries(${target} PRIVATE Boost::json Boost::system GTest::gtest GTest::gtest_main Threads::Threads)
+    # A statistics service stand-in inside the test, whose requests it reads.
+    if(test_name STREQUAL "road_screens_test")
+      target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
+    endif()
     target_compile_definitions(${target} PRIVATE
       QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
       QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"

@@ -7,6 +7,7 @@
 // synchronous.
 
 #include "domain/error.hpp"
+#include "json/codec.hpp"
 #include "domain/lcu.hpp"
 #include "domain/replay.hpp"
 #include "domain/studio.hpp"

@@ -1,15 +1,18 @@
 // The page bridge: commands the page sends through the "quorvane" script
 // message handler, their replies, and application events sent to pages.
 //
-// The page posts {cmd, args}; the reply is one JSON text, {"ok": <result>}
-// or {"error": "<text>"}. Results and event payloads travel as data (a JS
-// string argument), never as script source.
+// The page posts {cmd, args}; the script the shell injects into frames of the
+// application's origin sends it on as [frame key, {cmd, args}]. The reply is
+// one JSON text, {"ok": <result>} or {"error": "<text>"}. Results and event
+// payloads travel as data (a JS string argument), never as script source.
 
 #include "shell/gtk_app.hpp"
 
 #include "lib/logging.hpp"
 #include "lib/runtime.hpp"
 #include "shell/core/permissions.hpp"
+#include "shell/core/secret_token.hpp"
+#include "shell/core/ui_owned.hpp"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -22,7 +25,9 @@ namespace {
 
 constexpr std::string_view kModule = "quorvane_shell";
 
-// One pending reply to the page; answered once, on the UI thread.
+// One pending reply to the page; answered once, on the UI thread, and
+// released there (make_ui_owned): the command's task may hold the last share
+// on a worker.
 struct PendingReply {
     WebKitScriptMessageReply* reply = nullptr;
     JSCContext* context = nullptr;
@@ -76,22 +81,34 @@ bool is_own_page(WebKitWebView* view, const std::string& prefix) {
     return std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
 }
 
-std::optional<boost::json::value> message_json(JSCValue* message) {
-    std::string text;
-    if (jsc_value_is_string(message)) {
-        char* s = jsc_value_to_string(message);
-        text = s ? s : "";
-        g_free(s);
-    } else {
-        char* s = jsc_value_to_json(message, 0);
-        if (!s) return std::nullopt;
-        text = s;
-        g_free(s);
-    }
+std::optional<boost::json::value> parse_json(std::string_view text) {
     boost::system::error_code ec;
-    auto v = boost::json::parse(text, ec);
+    auto v = boost::json::parse(boost::json::string_view(text.data(), text.size()), ec);
     if (ec) return std::nullopt;
     return v;
+}
+
+// The call inside a message: the page's frames post [frame key, call], the
+// call being {cmd, args} or its JSON text. None when the message does not
+// carry `key` (it comes from a frame that is not of the application's
+// origin) or is not of that form.
+std::optional<boost::json::value> call_of(JSCValue* message, std::string_view key) {
+    if (!jsc_value_is_array(message)) return std::nullopt;
+    char* json = jsc_value_to_json(message, 0);
+    if (!json) return std::nullopt;
+    auto parsed = parse_json(json);
+    g_free(json);
+    auto* pair = parsed ? parsed->if_array() : nullptr;
+    if (!pair || pair->size() != 2 || !(*pair)[0].is_string()) return std::nullopt;
+    const auto& given = (*pair)[0].as_string();
+    if (!token_equals(std::string_view(given.data(), given.size()), key)) return std::nullopt;
+    boost::json::value call = std::move((*pair)[1]);
+    if (call.is_string()) {
+        const auto& text = call.as_string();
+        if (auto inner = parse_json(std::string_view(text.data(), text.size()))) return inner;
+        return boost::json::value(nullptr);
+    }
+    return call;
 }
 
 std::optional<std::string> string_field(const boost::json::value& v, std::string_view key) {
@@ -124,16 +141,18 @@ struct EvalRequest {
 } // namespace
 
 void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScriptMessageReply* reply) {
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    auto pending = make_ui_owned<PendingReply>(reply, jsc_value_get_context(message));
     Responder respond = make_responder(pending);
 
-    // Only the application's own pages talk to the native side.
-    if (!w.view || !is_own_page(w.view, page_prefix())) {
+    // Only the application's own pages talk to the native side: the window
+    // shows one of them, and the sending frame is of their origin (only such
+    // frames hold the frame key).
+    auto parsed = w.view && is_own_page(w.view, page_prefix()) ? call_of(message, frame_key_) : std::nullopt;
+    if (!parsed) {
         respond(std::unexpected("commands are only accepted from the application's pages"));
         return;
     }
-    auto parsed = message_json(message);
-    auto cmd_ptr = parsed ? string_field(*parsed, "cmd") : std::nullopt;
+    auto cmd_ptr = string_field(*parsed, "cmd");
     if (!cmd_ptr) {
         respond(std::unexpected("malformed command message: expected {cmd, args}"));
         return;

@@ -1,11 +1,12 @@
 #include "shell/gtk_app.hpp"
 
+#include "infrastructure/installation/installation_file.hpp"
 #include "infrastructure/settings/key_value_store.hpp"
 #include "lib/logging.hpp"
 #include "lib/runtime.hpp"
 #include "shell/core/accelerator.hpp"
-#include "shell/core/installation.hpp"
-#include "shell/core/opener_scope.hpp"
+#include "shell/core/permissions.hpp"
+#include "shell/core/secret_token.hpp"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
@@ -29,13 +30,65 @@ std::string env_or_empty(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-// Runs queued functions from the GLib main loop of the UI thread.
-void post_to_main_loop(std::function<void()> fn) {
-    auto* boxed = new std::function<void()>(std::move(fn));
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto& f = *static_cast<std::function<void()>*>(data);
+// Functions posted to the UI thread (command answers, events), run by one
+// GSource of the main loop at default priority. A post only wakes the loop
+// when the queue was empty; one dispatch runs everything queued by then. No
+// source is made or attached per function.
+class UiQueue {
+public:
+    // On the UI thread, once GTK is up.
+    void attach() {
+        static GSourceFuncs funcs = {
+            [](GSource* s, gint* timeout) -> gboolean {
+                *timeout = -1;
+                return owner(s)->pending();
+            },
+            [](GSource* s) -> gboolean { return owner(s)->pending(); },
+            [](GSource* s, GSourceFunc, gpointer) -> gboolean {
+                owner(s)->run_all();
+                return G_SOURCE_CONTINUE;
+            },
+            nullptr, nullptr, nullptr};
+        auto* source = reinterpret_cast<Source*>(g_source_new(&funcs, sizeof(Source)));
+        source->queue = this;
+        g_source_set_priority(&source->base, G_PRIORITY_DEFAULT);
+        g_source_set_name(&source->base, "quorvane ui queue");
+        // A function that runs a nested loop (a modal wait) must not hold up
+        // the ones posted after it.
+        g_source_set_can_recurse(&source->base, TRUE);
+        context_ = g_main_context_ref(g_main_context_default());
+        g_source_attach(&source->base, context_);
+        g_source_unref(&source->base);
+    }
+
+    void post(std::function<void()> fn) {
+        bool was_empty;
+        {
+            std::lock_guard lock(mutex_);
+            was_empty = queued_.empty();
+            queued_.push_back(std::move(fn));
+        }
+        if (was_empty) g_main_context_wakeup(context_);
+    }
+
+private:
+    struct Source {
+        GSource base;
+        UiQueue* queue;
+    };
+    static UiQueue* owner(GSource* s) { return reinterpret_cast<Source*>(s)->queue; }
+
+    bool pending() {
+        std::lock_guard lock(mutex_);
+        return !queued_.empty();
+    }
+    void run_all() {
+        std::vector<std::function<void()>> batch;
+        {
+            std::lock_guard lock(mutex_);
+            batch.swap(queued_);
+        }
+        for (auto& f : batch) {
             try {
                 f();
             } catch (const std::exception& e) {
@@ -43,9 +96,19 @@ void post_to_main_loop(std::function<void()> fn) {
             } catch (...) {
                 log::error(kModule, "UI task failed");
             }
-            return G_SOURCE_REMOVE;
-        },
-        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        }
+        // What the functions held is released here, on the UI thread.
+    }
+
+    std::mutex mutex_;
+    std::vector<std::function<void()>> queued_;
+    GMainContext* context_ = nullptr;
+};
+
+// Lives as long as the process: workers may still post while it ends.
+UiQueue& ui_queue() {
+    static auto* queue = new UiQueue;
+    return *queue;
 }
 
 lib::Monitor monitor_info(GdkMonitor* monitor) {
@@ -90,18 +153,25 @@ std::expected<void, std::string> GtkShellApp::run() {
         return std::unexpected("cannot open display" + (display.empty() ? std::string(" (DISPLAY is not set)")
                                                                          : ": " + display));
     }
-    lib::set_ui_poster(post_to_main_loop, std::this_thread::get_id());
+    ui_queue().attach();
+    lib::set_ui_poster([](std::function<void()> fn) { ui_queue().post(std::move(fn)); }, std::this_thread::get_id());
 
     const auto& id = config().identifier;
     data_dir_ = std::filesystem::path(g_get_user_data_dir()) / id;
     cache_dir_ = std::filesystem::path(g_get_user_cache_dir()) / id;
     asset_scope_root_ = asset_scope_root(g_get_home_dir());
-    {
-        // Read once; only the main window's page gets it (see create_window).
-        auto installation =
-            read_installation_settings(std::filesystem::path(g_get_user_config_dir()) / id / "installation.json");
+    if (auto file = infrastructure::installation::installation_file_path(id)) {
+        // Read once; only the main window's page gets the interface settings
+        // (see create_window), only the updater the update endpoint.
+        auto installation = infrastructure::installation::read_installation_settings(*file);
         for (const auto& warning : installation.warnings) log::warn(kModule, "{}", warning);
         installation_json_ = boost::json::serialize(installation.page_settings);
+        update_endpoint_ = std::move(installation.update_endpoint);
+    }
+    try {
+        frame_key_ = random_hex_token();
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string("cannot start the page bridge: ") + e.what());
     }
     std::error_code ec;
     std::filesystem::create_directories(data_dir_, ec);
@@ -255,11 +325,28 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     page_info["label"] = config.label;
     page_info["version"] = this->config().version;
     page_info["assetBase"] = media_server_ ? media_server_->base_url() : std::string();
+    // Only frames of the application's own origin learn the media server's
+    // address (and its token) and the bridge's frame key. The address
+    // pattern keeps the script out of frames of other addresses; the origin
+    // test keeps it out of frames of the application's addresses whose
+    // origin is not the application's (a sandboxed frame has an opaque one).
+    // The page's calls go through the bridge with the key: a frame without
+    // it gets no answer (see on_script_message).
+    const std::string origin = boost::json::serialize(boost::json::value(app_origin()));
     const std::string script =
-        "window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");";
-    // Only the application's own frames learn the media server's address
-    // (and its token); a frame of any other origin gets nothing.
-    const std::string own_frames = this->config().app_scheme + "://" + this->config().app_host + "/*";
+        "if (self.origin === " + origin + ") {"
+        " window.__QUORVANE__ = Object.freeze(" + boost::json::serialize(page_info) + ");"
+        " const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quorvane;"
+        " if (handler) {"
+        "  const post = handler.postMessage.bind(handler);"
+        "  const key = " + boost::json::serialize(boost::json::value(frame_key_)) + ";"
+        "  Object.defineProperty(handler, 'postMessage', {value: (message) => post([key, message])});"
+        // The handler object carries the wrapper: keep it from being
+        // collected (and made again without it).
+        "  Object.defineProperty(window, '__QUORVANE_BRIDGE__', {value: handler});"
+        " }"
+        "}";
+    const std::string own_frames = page_prefix() + "*";
     const char* const allow[] = {own_frames.c_str(), nullptr};
     WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow,
@@ -271,7 +358,8 @@ void GtkShellApp::create_window(const WindowConfig& config) {
         // data hosts) go to the main window's own top-level page and no
         // other: not the overlay, not a frame.
         const std::string settings_script =
-            "Object.defineProperty(window, '__QUORVANE_INSTALLATION__', {value: Object.freeze(" +
+            "if (self.origin === " + origin +
+            ") Object.defineProperty(window, '__QUORVANE_INSTALLATION__', {value: Object.freeze(" +
             installation_json_ + "), enumerable: false});";
         WebKitUserScript* settings = webkit_user_script_new(settings_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
@@ -353,8 +441,11 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          }
                          webkit_policy_decision_ignore(decision);
                          // A link the player followed opens in the desktop's
-                         // handler when the opener may open it.
-                         if (!own && webkit_navigation_action_is_user_gesture(action) && opener_url_allowed(target)) {
+                         // handler when this window's permission set lets its
+                         // page open that address.
+                         if (!own && webkit_navigation_action_is_user_gesture(action) &&
+                             check_permission(sw->label(), "plugin:opener|open_url",
+                                              boost::json::object{{"url", target}}) == PermissionDecision::Allowed) {
                              if (auto err = sw->app->launch_uri(target); !err.empty()) {
                                  log::warn(kModule, "cannot open {}: {}", target, err);
                              }
@@ -446,7 +537,8 @@ void GtkShellApp::create_window(const WindowConfig& config) {
     windows_.push_back(std::move(w));
 }
 
-std::string GtkShellApp::page_prefix() const { return config().app_scheme + "://" + config().app_host + "/"; }
+std::string GtkShellApp::app_origin() const { return config().app_scheme + "://" + config().app_host; }
+std::string GtkShellApp::page_prefix() const { return app_origin() + "/"; }
 
 void GtkShellApp::quit() {
     if (gtk_main_level() > 0) gtk_main_quit();

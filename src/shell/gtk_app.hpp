@@ -93,6 +93,8 @@ public:
     // --- for the facilities and the bridge (UI thread) -------------------------
     const AppContext& context() const { return context_; }
     const AppConfig& config() const { return *context_.config; }
+    // "<scheme>://<host>": the origin of the application's pages.
+    std::string app_origin() const;
     // "<scheme>://<host>/": the prefix of every page of the application.
     std::string page_prefix() const;
     ShellWindow* find_window(const std::string& label) const;
@@ -101,6 +103,9 @@ public:
     void show_without_focus(ShellWindow& w);
     // Ends the event loop (the process then ends in run()'s caller).
     void quit();
+    // The installation file's `updateEndpoint`, read at start (the updater
+    // uses it under test automation only).
+    const std::optional<std::string>& installation_update_endpoint() const { return update_endpoint_; }
     // Launches a URL with the desktop's default handler (never a shell).
     std::string launch_uri(const std::string& uri);
 
@@ -139,6 +144,8 @@ private:
     std::filesystem::path cache_dir_;
     std::filesystem::path asset_scope_root_;
     std::string installation_json_ = "{}";  // holds the write token: never logged
+    std::optional<std::string> update_endpoint_;
+    std::string frame_key_;  // given to frames of the application's origin only: never logged
     std::unique_ptr<MediaServer> media_server_;
 
     WebKitWebContext* web_context_ = nullptr;

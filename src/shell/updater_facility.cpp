@@ -22,7 +22,6 @@
 #include "shell/facility.hpp"
 
 #include "application/use_cases/keep_recording.hpp"
-#include "infrastructure/installation/installation_file.hpp"
 #include "infrastructure/process/relaunch.hpp"
 #include "infrastructure/updater/updater.hpp"
 #include "lib/logging.hpp"
@@ -115,8 +114,7 @@ public:
         if (automation_enabled()) {
             // Nothing leaves this machine under test: only the installation
             // file can name a feed (a fake one on the loopback address).
-            if (auto file = infrastructure::installation::installation_file_path(config.identifier))
-                options.endpoint = infrastructure::installation::read_update_endpoint(*file);
+            options.endpoint = app.installation_update_endpoint();
             if (const char* ca = std::getenv("QUORVANE_TEST_CA_FILE"); ca && *ca)
                 options.extra_root_pem = read_text_file(ca);
         } else if (!config.updater.endpoints.empty()) {

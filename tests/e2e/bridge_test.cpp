@@ -3,6 +3,8 @@
 
 #include "e2e_support.hpp"
 
+#include <algorithm>
+
 using namespace e2e;
 
 namespace {
@@ -132,4 +134,174 @@ TEST_F(Bridge, AnEventSentToTheOverlayReachesOnlyTheOverlay) {
     s().invoke("__automation_emit", {{"label", "overlay"}, {"event", "e2e:ping"}, {"payload", 2}});
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(s().eval_in("overlay", "return window.__e2e_events.length;").to_number<int>(), 1);
+}
+
+TEST_F(Bridge, TheOverlayShowsItselfAndItsEventsReachTheirTargets) {
+    const std::string recorder =
+        "const prev = window.__QUORVANE_EVENT__;"
+        "window.__e2e_events = [];"
+        "window.__QUORVANE_EVENT__ = (n, p) => { window.__e2e_events.push([n, p]); if (prev) prev(n, p); };"
+        "return JSON.parse(await window.webkit.messageHandlers.quorvane.postMessage("
+        "  {cmd: 'plugin:event|listen', args: {event: 'e2e:from-overlay', handler: 77}}));";
+    for (const char* label : {"main", "overlay"}) {
+        auto listen = s().eval_in(label, recorder);
+        ASSERT_TRUE(is_ok(listen)) << label << " " << json::serialize(listen);
+    }
+
+    ASSERT_FALSE(s().window_info("overlay").at("visible").as_bool());
+    auto shown = s().invoke_in("overlay", "plugin:window|show");
+    ASSERT_TRUE(is_ok(shown)) << json::serialize(shown);
+    EXPECT_TRUE(s().window_info("overlay").at("visible").as_bool());
+
+    struct Case {
+        const char* command;
+        json::object args;
+        bool to_main, to_overlay;
+    };
+    const std::vector<Case> cases = {
+        {"plugin:event|emit_to", {{"target", "main"}, {"event", "e2e:from-overlay"}, {"payload", 1}}, true, false},
+        {"plugin:event|emit_to",
+         {{"target", {{"kind", "WebviewWindow"}, {"label", "overlay"}}}, {"event", "e2e:from-overlay"}, {"payload", 2}},
+         false, true},
+        {"plugin:event|emit", {{"event", "e2e:from-overlay"}, {"payload", 3}}, true, true},
+    };
+    std::vector<std::string> want_main, want_overlay;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(json::serialize(c.args));
+        auto sent = s().invoke_in("overlay", c.command, c.args);
+        ASSERT_TRUE(is_ok(sent)) << json::serialize(sent);
+        const std::string payload = json::serialize(c.args.at("payload"));
+        if (c.to_main) want_main.push_back(payload);
+        if (c.to_overlay) want_overlay.push_back(payload);
+    }
+    auto received = [&](const char* label) {
+        std::vector<std::string> out;
+        auto got = s().eval_in(label, "return window.__e2e_events;");
+        for (const auto& e : got.as_array()) out.emplace_back(e.as_array()[1].as_string());
+        return out;
+    };
+    for (int i = 0; i < 50 && (received("main").size() < want_main.size() ||
+                               received("overlay").size() < want_overlay.size());
+         ++i)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(received("main"), want_main);
+    EXPECT_EQ(received("overlay"), want_overlay);
+}
+
+TEST_F(Bridge, OnlyFramesOfTheApplicationsOriginAreAnswered) {
+    struct Case {
+        const char* name;
+        const char* sandbox;
+        const char* src;
+        bool own_origin;
+    };
+    const std::vector<Case> cases = {
+        {"frame of the application's origin", "allow-scripts allow-same-origin", "quorvane://localhost/index.html",
+         true},
+        {"application page in a sandbox (opaque origin)", "allow-scripts", "quorvane://localhost/index.html", false},
+        {"blank frame in a sandbox", "allow-scripts", "about:blank", false},
+    };
+    const std::string refused = "commands are only accepted from the application's pages";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = s().execute_async(
+            "const [sandbox, src, done] = arguments;"
+            "document.getElementById('e2e-frame')?.remove();"
+            "const f = document.createElement('iframe'); f.id = 'e2e-frame';"
+            "f.setAttribute('sandbox', sandbox); f.onload = () => done(true); f.src = src;"
+            "document.body.appendChild(f);",
+            json::array{json::value(c.sandbox), json::value(c.src)});
+        ASSERT_EQ(loaded, json::value(true));
+        auto frame = s().call(boost::beast::http::verb::post, "/element",
+                              json::object{{"using", "css selector"}, {"value", "#e2e-frame"}});
+        s().call(boost::beast::http::verb::post, "/frame", json::object{{"id", frame}});
+        auto seen = s().execute_async(
+            "const done = arguments[0];"
+            "const info = typeof window.__QUORVANE__ === 'object';"
+            "window.webkit.messageHandlers.quorvane.postMessage({cmd: 'studio_get_settings', args: {}})"
+            "  .then(r => done({origin: self.origin, info, reply: JSON.parse(r)}),"
+            "        e => done({origin: self.origin, info, reply: {threw: String(e)}}));");
+        s().call(boost::beast::http::verb::post, "/frame", json::object{{"id", nullptr}});
+
+        EXPECT_EQ(seen.at("origin").as_string() == "quorvane://localhost", c.own_origin) << json::serialize(seen);
+        // The media server's address and token reach frames of the origin only.
+        EXPECT_EQ(seen.at("info").as_bool(), c.own_origin) << json::serialize(seen);
+        const auto& reply = seen.at("reply");
+        if (c.own_origin) {
+            EXPECT_TRUE(is_ok(reply)) << json::serialize(reply);
+        } else {
+            EXPECT_EQ(error_of(reply), refused);
+        }
+    }
+    // The main page is still answered.
+    EXPECT_TRUE(is_ok(s().invoke("studio_get_settings")));
+}
+
+namespace {
+
+// The desktop's handler for web, mail and ftp addresses, in the test's own
+// home: a script that appends each address it is given to `log`. The program
+// opens addresses through GIO, which finds it through mimeapps.list.
+void install_url_recorder(const TempHome& home, const fs::path& log) {
+    const fs::path script = home.root / "url-recorder.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    fs::create_directories(home.data / "applications");
+    std::ofstream(home.data / "applications" / "e2e-url-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;"
+           "x-scheme-handler/ftp;\n";
+    std::ofstream(home.config / "mimeapps.list")
+        << "[Default Applications]\n"
+        << "x-scheme-handler/http=e2e-url-recorder.desktop\nx-scheme-handler/https=e2e-url-recorder.desktop\n"
+        << "x-scheme-handler/mailto=e2e-url-recorder.desktop\nx-scheme-handler/ftp=e2e-url-recorder.desktop\n";
+}
+
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::vector<std::string> out;
+    std::istringstream in(read_file(file));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(BridgeLinks, AFollowedLinkOpensOnlyWhereThePermissionSetGrantsTheOpener) {
+    E2E_REQUIRE_DISPLAY();
+    TempHome home;
+    const fs::path opened = home.root / "opened.txt";
+    install_url_recorder(home, opened);
+    Session s(home, "bridge-links");
+    s.wait_for_page("overlay");
+
+    struct Case {
+        const char* window;
+        const char* url;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"main", "https://example.invalid/from-main", true},
+        {"main", "mailto:someone@example.invalid", true},
+        {"main", "ftp://example.invalid/outside-the-scope", false},
+        // The overlay may not call the opener, so it may not open links either.
+        {"overlay", "https://example.invalid/from-overlay", false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.url);
+        // A script run by the shell counts as the player's gesture, as a click does.
+        const std::string click = "const a = document.createElement('a'); a.href = " +
+                                  json::serialize(json::value(c.url)) +
+                                  "; document.body.appendChild(a); a.click(); a.remove(); return location.href;";
+        const auto href = s.eval_in(c.window, click);
+        // The page itself never leaves the application.
+        EXPECT_EQ(std::string(href.as_string()).rfind("quorvane://", 0), 0u) << json::serialize(href);
+        if (c.opens) expected.push_back(c.url);
+    }
+    std::sort(expected.begin(), expected.end());
+    for (int i = 0; i < 100 && lines_of(opened).size() < expected.size(); ++i) std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(lines_of(opened), expected);
 }

@@ -1,7 +1,7 @@
 // Installation settings: what reaches the main page, what is only warned
 // about, and that no warning ever carries the write token.
 
-#include "shell/core/installation.hpp"
+#include "infrastructure/installation/installation_file.hpp"
 
 #include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using quorvane::shell::parse_installation_settings;
-using quorvane::shell::read_installation_settings;
+using quorvane::infrastructure::installation::parse_installation_settings;
+using quorvane::infrastructure::installation::read_installation_settings;
 
 namespace {
 
@@ -83,4 +83,14 @@ TEST(InstallationSettings, ReadsTheFileAndChecksItsMode) {
     EXPECT_EQ(own.page_settings.at("writeToken").as_string(), kToken);
     EXPECT_TRUE(own.warnings.empty());
     fs::remove_all(dir);
+}
+
+TEST(InstallationSettings, OneReadingServesThePageAndTheUpdater) {
+    auto s = parse_installation_settings(
+        R"J({"serviceBaseUrl":"https://stats.example","updateEndpoint":"https://127.0.0.1:4443/updates/latest.json"})J",
+        false, "/cfg/installation.json");
+    // The update endpoint is the updater's: it never reaches the page.
+    EXPECT_EQ(boost::json::serialize(s.page_settings), R"J({"serviceBaseUrl":"https://stats.example"})J");
+    EXPECT_EQ(s.update_endpoint, "https://127.0.0.1:4443/updates/latest.json");
+    EXPECT_TRUE(s.warnings.empty());
 }

@@ -108,7 +108,9 @@ TEST(CheckPermission, DecisionTable) {
         {"overlay", "plugin:dialog|open", "{}", Denied},
         {"overlay", "plugin:window|close", "{}", Denied},
         {"overlay", "plugin:opener|open_url", R"({"url":"https://example.org"})", Denied},
-        {"overlay", "plugin:window|show", "{}", NotSupported},
+        {"overlay", "plugin:window|show", "{}", Allowed},
+        {"overlay", "plugin:event|emit", R"({"event":"e","payload":1})", Allowed},
+        {"overlay", "plugin:event|emit_to", R"({"target":"main","event":"e"})", Allowed},
         // The main window: no hide or show of itself.
         {"main", "plugin:window|hide", "{}", Denied},
         {"main", "plugin:window|show", "{}", Denied},
@@ -119,6 +121,7 @@ TEST(CheckPermission, DecisionTable) {
         {"main", "plugin:window|is_maximized", "{}", Allowed},
         {"main", "plugin:window|start_dragging", "{}", Allowed},
         {"main", "plugin:event|listen", R"({"event":"tauri://resize"})", Allowed},
+        {"main", "plugin:event|emit", R"({"event":"e"})", Allowed},
         {"main", "plugin:dialog|open", "{}", Allowed},
         {"main", "plugin:dialog|save", "{}", Allowed},
         {"main", "plugin:process|restart", "{}", Allowed},

@@ -371,7 +371,8 @@ TEST(InstallationFile, UpdateEndpointOnlyWhenPresentAndWellFormed) {
     for (const auto& c : cases) {
         fs::remove(file);
         if (c.content) write_all(file, *c.content);
-        EXPECT_EQ(infrastructure::installation::read_update_endpoint(file), c.endpoint) << c.content.value_or("<none>");
+        EXPECT_EQ(infrastructure::installation::read_installation_settings(file).update_endpoint, c.endpoint)
+            << c.content.value_or("<none>");
     }
     fs::remove(file);
     ::setenv("XDG_CONFIG_HOME", "/cfg", 1);

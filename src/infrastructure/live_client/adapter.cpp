@@ -1,6 +1,7 @@
 #include "infrastructure/live_client/adapter.hpp"
 
 #include "infrastructure/loopback_https/client.hpp"
+#include "json/json.hpp"
 
 namespace quorvane::infrastructure::live_client {
 

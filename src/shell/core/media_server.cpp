@@ -5,6 +5,7 @@
 #include "shell/core/asset_scope.hpp"
 #include "shell/core/mime.hpp"
 #include "shell/core/range.hpp"
+#include "shell/core/secret_token.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -14,7 +15,6 @@
 #include <boost/beast/http.hpp>
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,19 +38,6 @@ using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 constexpr auto kAwait = net::as_tuple(net::use_awaitable);
 constexpr std::size_t kChunk = 64 * 1024;
-
-std::string random_token() {
-    std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-        throw std::runtime_error("no random bytes for the media token");
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (auto b : bytes) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
-    }
-    return out;
-}
 
 struct Fd {
     int fd = -1;
@@ -272,7 +259,7 @@ MediaServer::MediaServer(std::filesystem::path scope_root, MediaServerOptions op
     state_->scope_root = std::move(scope_root);
     state_->options = options;
     if (state_->options.max_connections == 0) state_->options.max_connections = 1;
-    state_->token = random_token();
+    state_->token = random_hex_token();
     state_->prefix = "/" + state_->token + "/";
     tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
     state_->acceptor.open(endpoint.protocol());

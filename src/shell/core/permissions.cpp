@@ -67,9 +67,11 @@ constexpr std::uint32_t kShellExecuteScope = 1;
 
 // The facility commands this shell provides. Every other granted key answers
 // "not supported".
-constexpr std::array<std::string_view, 17> kImplemented{
+constexpr std::array<std::string_view, 20> kImplemented{
     "plugin:dialog|open",
     "plugin:dialog|save",
+    "plugin:event|emit",
+    "plugin:event|emit_to",
     "plugin:event|listen",
     "plugin:event|unlisten",
     "plugin:opener|open_url",
@@ -83,6 +85,7 @@ constexpr std::array<std::string_view, 17> kImplemented{
     "plugin:window|internal_toggle_maximize",
     "plugin:window|is_maximized",
     "plugin:window|minimize",
+    "plugin:window|show",
     "plugin:window|start_dragging",
     "plugin:window|toggle_maximize",
 };

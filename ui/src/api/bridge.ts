@@ -120,8 +120,9 @@ export function installEventReceiver(): void {
 
 installEventReceiver();
 
+// The receiver is installed once, when this module loads; listening again
+// leaves whatever the page holds there (a wrapper that passes events on).
 export async function listen<T>(event: string, handler: EventHandler<T>): Promise<UnlistenFn> {
-  installEventReceiver();
   const id = nextListenerId++;
   await invoke<unknown>("plugin:event|listen", { event, handler: id });
   let handlers = listeners.get(event);

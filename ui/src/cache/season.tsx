@@ -32,15 +32,24 @@ export interface SeasonSelectProps {
   value: string;
   onChange: (value: string) => void;
   includeAll?: boolean;
+  // What follows the current season's label.
+  currentSuffix?: string;
+  label?: string;
 }
 
-export function SeasonSelect({ value, onChange, includeAll = true }: SeasonSelectProps) {
+export function SeasonSelect({
+  value,
+  onChange,
+  includeAll = true,
+  currentSuffix = " · actuelle",
+  label = "Filtrer par saison",
+}: SeasonSelectProps) {
   const seasons = useSeasons();
   return (
     <select
       className="season-select mono focus-ring"
-      aria-label="Filtrer par saison"
-      title="Filtrer par saison"
+      aria-label={label}
+      title={label}
       value={value}
       onChange={(e) => onChange(e.target.value)}
     >
@@ -48,7 +57,7 @@ export function SeasonSelect({ value, onChange, includeAll = true }: SeasonSelec
       {seasons.map((s) => (
         <option key={s.code} value={s.code}>
           {s.label}
-          {s.isCurrent ? " · actuelle" : ""}
+          {s.isCurrent ? currentSuffix : ""}
         </option>
       ))}
     </select>

@@ -9,7 +9,7 @@ function placeholder(name: string, eyebrow: string, title: string) {
     const params = useParams();
     const values = Object.values(params).filter((v): v is string => typeof v === "string");
     return (
-      <div data-screen={name}>
+      <div>
         <ComingSoon
           eyebrow={eyebrow}
           title={values.length > 0 ? values.join(" · ") : title}
@@ -23,16 +23,12 @@ function placeholder(name: string, eyebrow: string, title: string) {
   return Screen;
 }
 
-export const HomePage = placeholder("HomePage", "Accueil", "Accueil");
-export const SetupPage = placeholder("SetupPage", "Configuration", "Configuration");
 export const RecordingSettingsPage = placeholder("RecordingSettingsPage", "Réglages", "Enregistrement");
 export const ChampionCodexPage = placeholder("ChampionCodexPage", "Champions", "Champions");
 export const ChampionPage = placeholder("ChampionPage", "Champions", "Champion");
-export const MyProfileRedirect = placeholder("MyProfileRedirect", "Moi", "Mon profil");
 export const ReplayLibraryPage = placeholder("ReplayLibraryPage", "Bibliothèque", "Replays");
 export const StudioLibraryPage = placeholder("StudioLibraryPage", "Bibliothèque", "Captures");
 export const ClipEditorPage = placeholder("ClipEditorPage", "Captures", "Éditeur de clip");
-export const ProfileOverviewPage = placeholder("ProfileOverviewPage", "Profil", "Profil");
 export const CoplayersPage = placeholder("CoplayersPage", "Profil", "Co-joueurs");
 export const CoplayerMatchesPage = placeholder("CoplayerMatchesPage", "Profil", "Parties en commun");
 export const ProfileChampionsPage = placeholder("ProfileChampionsPage", "Profil", "Champions");

@@ -6,7 +6,11 @@ import { MatchDetailPage } from "../features/match-detail";
 import { OverlayInfoPage } from "../features/overlay/OverlayInfoPage";
 import { AppShell } from "./AppShell";
 import { NotFound } from "./NotFound";
-import * as screens from "./placeholders";
+import * as placeholders from "./placeholders";
+import { HomePage, MyProfileRedirect, SetupPage } from "../features/home";
+import { ProfileOverviewPage } from "../features/profile";
+
+const screens = { ...placeholders, HomePage, SetupPage, MyProfileRedirect, ProfileOverviewPage };
 
 export const ROUTES: readonly { path: string; screen: ComponentType }[] = [
   { path: "/", screen: screens.HomePage },
@@ -28,14 +32,25 @@ export const ROUTES: readonly { path: string; screen: ComponentType }[] = [
   { path: "/m/:matchId", screen: MatchDetailPage },
 ];
 
+// Each screen under a marker with its name, which tests and styles find it by;
+// `display: contents` keeps the marker out of the layout.
+function screenElement(Screen: ComponentType) {
+  const name = Screen.displayName ?? Screen.name;
+  return (
+    <div data-screen={name} style={{ display: "contents" }}>
+      <Screen />
+    </div>
+  );
+}
+
 export function appRoutes() {
   return (
     <Route element={<AppShell />}>
-      {ROUTES.map(({ path, screen: Screen }) =>
+      {ROUTES.map(({ path, screen }) =>
         path === "/" ? (
-          <Route key={path} index element={<Screen />} />
+          <Route key={path} index element={screenElement(screen)} />
         ) : (
-          <Route key={path} path={path.slice(1)} element={<Screen />} />
+          <Route key={path} path={path.slice(1)} element={screenElement(screen)} />
         ),
       )}
       {/* The first address the shell loads is the page itself. */}

@@ -92,11 +92,17 @@ describe("routes", () => {
       await renderApp(sample(route.path));
       expect(screen.getByRole("banner")).toBeTruthy();
       expect(screen.queryByText("page introuvable")).toBeNull();
-      const screenName = document.querySelector("[data-screen]")?.getAttribute("data-screen") ?? "OverlayInfoPage";
-      seen.add(screenName);
+      if (route.path === "/me") {
+        // Not a screen of its own: without a known account it leads to the setup.
+        await flush();
+        expect(path()).toBe("/setup");
+      } else {
+        const screenName = document.querySelector("[data-screen]")?.getAttribute("data-screen") ?? "OverlayInfoPage";
+        seen.add(screenName);
+      }
       cleanup();
     }
-    expect(seen.size).toBe(17);
+    expect(seen.size).toBe(16);
   });
 
   it("hands the screens their parameters percent-decoded", async () => {

@@ -1,0 +1,25 @@
+#pragma once
+// Objects that hold GTK, WebKit or JavaScriptCore references, shared with the
+// runtime's workers: whichever thread lets go of the last share, the object
+// is destroyed on the user-interface thread, the only one where those
+// references may be released.
+
+#include "lib/runtime.hpp"
+
+#include <memory>
+#include <utility>
+
+namespace quorvane::shell {
+
+template <class T, class... Args>
+std::shared_ptr<T> make_ui_owned(Args&&... args) {
+    return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T* object) {
+        if (lib::on_ui_thread()) {
+            delete object;
+        } else {
+            lib::post_ui([object] { delete object; });
+        }
+    });
+}
+
+} // namespace quorvane::shell

@@ -1,0 +1,107 @@
+// The state of the profile overview: the profile and its statistics for the
+// route's player and season, the selected role, and the refresh.
+import { useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect, useState } from "react";
+import { useLocation, useNavigate, useParams, useSearchParams } from "react-router";
+import { failureText } from "../../api/errors";
+import { refreshProfile } from "../../api/service";
+import {
+  useActivityTimeline,
+  useChampionStats,
+  usePerformanceStats,
+  useProfileByRiotId,
+  useRoleStats,
+  useSeasons,
+} from "../../cache/profile";
+import { useSeasonParam } from "../../cache/season";
+import { profilePath } from "../../shell/riotId";
+import { ALL_ROLES, roleStatAsAggregate, selectedRole } from "./model";
+
+export const TOP_CHAMPIONS_LIMIT = 15;
+export const ALL_SEASONS_LABEL = "TOUTES SAISONS";
+
+export function useProfileOverview() {
+  const { gameName = "", tagLine = "" } = useParams();
+  const [params, setParams] = useSearchParams();
+  const { search } = useLocation();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const { seasonCode, selectorValue, setSeasonCode } = useSeasonParam();
+  const seasons = useSeasons();
+
+  const riotId = gameName && tagLine ? `${gameName}#${tagLine}` : null;
+  const profileQuery = useProfileByRiotId(riotId, seasonCode);
+  const profile = profileQuery.data;
+  const puuid = profile?.puuid ?? null;
+  const roles = useRoleStats(puuid, seasonCode);
+  const champions = useChampionStats(puuid, seasonCode, TOP_CHAMPIONS_LIMIT);
+  const performance = usePerformanceStats(puuid, seasonCode);
+  const activity = useActivityTimeline(puuid, seasonCode);
+
+  const [crawling, setCrawling] = useState(false);
+  const [refreshError, setRefreshError] = useState<string | null>(null);
+  useEffect(() => setRefreshError(null), [gameName, tagLine, seasonCode]);
+
+  const role = selectedRole(params.get("role"), roles.data);
+  const setRole = useCallback(
+    (next: string) =>
+      setParams(
+        (current) => {
+          const out = new URLSearchParams(current);
+          if (next === ALL_ROLES) out.delete("role");
+          else out.set("role", next);
+          return out;
+        },
+        { replace: true },
+      ),
+    [setParams],
+  );
+
+  const roleRow = role === ALL_ROLES ? undefined : roles.data?.find((r) => r.position.toUpperCase() === role);
+  const kpiAggregate = roleRow ? roleStatAsAggregate(roleRow) : profile?.aggregate;
+  const kpiKillParticipation = roleRow ? roleRow.avgKillParticipation : performance.data?.avgKillParticipation;
+
+  const recrawl = useCallback(async () => {
+    if (!gameName || !tagLine) return;
+    setCrawling(true);
+    setRefreshError(null);
+    try {
+      const report = await refreshProfile(`${gameName}#${tagLine}`, seasonCode);
+      if (report.gameName !== gameName || report.tagLine !== tagLine) {
+        // The service spells the player otherwise: move to its own spelling.
+        navigate(profilePath(report.gameName, report.tagLine) + search, { replace: true });
+      } else {
+        await queryClient.invalidateQueries({ queryKey: ["profile"] });
+        await queryClient.invalidateQueries({ queryKey: ["match", "history"] });
+      }
+    } catch (reason) {
+      setRefreshError(failureText(reason));
+    } finally {
+      setCrawling(false);
+    }
+  }, [gameName, tagLine, seasonCode, search, navigate, queryClient]);
+
+  const seasonLabel = seasons.find((s) => s.code === seasonCode)?.label ?? ALL_SEASONS_LABEL;
+
+  return {
+    gameName,
+    tagLine,
+    seasonCode,
+    selectorValue,
+    setSeasonCode,
+    seasonLabel,
+    profileQuery,
+    profile,
+    neverCrawled: profile ? profile.lastCrawledAt === null : false,
+    roles: roles.data ?? [],
+    role,
+    setRole,
+    champions,
+    kpiAggregate,
+    kpiKillParticipation,
+    refetching: roles.isFetching || champions.isFetching || performance.isFetching || activity.isFetching,
+    crawling,
+    refreshError,
+    recrawl,
+  };
+}
