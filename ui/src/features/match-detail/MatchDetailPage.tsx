@@ -2,10 +2,10 @@
 import { useNavigate } from "react-router";
 import { matchErrorText } from "../../api/errors";
 import { ReplayButton } from "../../cache/ReplayButton";
+import { MatchRow } from "../match-list";
 import { BuildRunesTab } from "./BuildRunesTab";
 import { MatchChartsTab } from "./ChartsTab";
 import { MatchOverviewTab } from "./OverviewTab";
-import { ResultRow } from "./ResultRow";
 import { MatchTimelineTab } from "./TimelineTab";
 import { MATCH_TABS, TAB_LABELS, perspectiveRiotId, queueHeader, type MatchTab } from "./model";
 import { useMatchDetailPage } from "./useMatchDetailPage";
@@ -100,11 +100,13 @@ export function MatchDetailPage() {
           <ReplayButton matchId={match.matchId} gameVersion={match.gameVersion} perspectiveRiotId={perspectiveRiotId(root)} variant="full" />
         </div>
         {page.summary && (
-          <ResultRow
-            match={page.summary}
-            rootPuuid={page.rootPuuid}
-            renderActions={() => <ReplayButton matchId={match.matchId} gameVersion={match.gameVersion} variant="compact" />}
-          />
+          <div className="qv-md-result" data-testid="result-row">
+            <MatchRow
+              match={page.summary}
+              rootPuuid={page.rootPuuid}
+              renderActions={() => <ReplayButton matchId={match.matchId} gameVersion={match.gameVersion} variant="compact" />}
+            />
+          </div>
         )}
       </header>
       <MatchTabBar active={page.tab} onSelect={page.selectTab} />

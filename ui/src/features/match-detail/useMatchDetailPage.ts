@@ -3,7 +3,7 @@ import { useCallback, useMemo } from "react";
 import { useParams, useSearchParams } from "react-router";
 import { failureText } from "../../api/errors";
 import { useMatchDetail, useMatchTimeline } from "../../static-data";
-import { matchEntryFromDetail } from "./summary";
+import { matchEntryFromDetail } from "../match-list";
 import {
   formatMatchDate,
   patchLabel,
