@@ -40,8 +40,9 @@ if(QUORVANE_BUILD_SHELL)
       QUORVANE_FAKE_PEER="$<TARGET_FILE:fake_peer>")
     # The fakes of the statistics service and the static-data hosts.
     add_dependencies(${target} quorvane fake_peer)
-    # The update server and the League client stand-ins run inside the test.
-    if(test_name MATCHES "^(updater|replays)_test$")
+    # The update server, the League client and the statistics service
+    # stand-ins run inside the test.
+    if(test_name MATCHES "^(updater|replays|shell)_test$")
       target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
     endif()
     add_test(NAME ${target} COMMAND ${target})

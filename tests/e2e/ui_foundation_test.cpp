@@ -46,9 +46,7 @@ void write_installation(const TempHome& home, unsigned short stats_port, unsigne
     json::object settings{{"serviceBaseUrl", stats},
                           {"writeToken", kToken},
                           {"staticData", {{"dataDragon", st}, {"communityDragon", st}, {"medals", st}, {"wiki", st}}}};
-    const fs::path file = home.config / "gg.quorvane.app" / "installation.json";
-    write(file, json::serialize(settings));
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    write_installation_file(home, settings);
 }
 
 struct Peer {
