@@ -42,7 +42,7 @@ if(QUORVANE_BUILD_SHELL)
     add_dependencies(${target} quorvane fake_peer)
     # The update server, the League client and the statistics service
     # stand-ins run inside the test.
-    if(test_name MATCHES "^(updater|replays|shell)_test$")
+    if(test_name MATCHES "^(updater|replays|watcher|shell)_test$")
       target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
     endif()
     add_test(NAME ${target} COMMAND ${target})

@@ -60,9 +60,9 @@ FLAGS=(-std=c++2b -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
 
 sources_of() {
   case "$1" in
-    stats_model) echo fuzz/stats_model_fuzz.cpp src/json/json.cpp stats_model/*.cpp "$BOOST_JSON_SRC" ;;
+    stats_model) echo fuzz/stats_model_fuzz.cpp src/json/*.cpp stats_model/*.cpp "$BOOST_JSON_SRC" ;;
     lockfile) echo fuzz/lockfile_fuzz.cpp src/infrastructure/lcu/lockfile.cpp src/domain/unicode.cpp src/domain/error.cpp ;;
-    bridge_message) echo fuzz/bridge_message_fuzz.cpp src/json/json.cpp "$BOOST_JSON_SRC" ;;
+    bridge_message) echo fuzz/bridge_message_fuzz.cpp src/json/*.cpp "$BOOST_JSON_SRC" ;;
   esac
 }
 

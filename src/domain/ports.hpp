@@ -7,6 +7,7 @@
 // synchronous.
 
 #include "domain/error.hpp"
+#include "json/codec.hpp"
 #include "domain/lcu.hpp"
 #include "domain/replay.hpp"
 #include "domain/studio.hpp"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -198,6 +200,23 @@ public:
     virtual Result<std::uint64_t> storage_size() = 0;
     virtual Result<std::vector<std::string>> purge_storage(std::uint64_t cap_bytes) = 0;
     virtual Result<std::vector<double>> read_bookmarks(const std::string& clip_id) = 0;
+
+    // Reads the clip's clip.json, lets `change` edit it and writes it back.
+    // False, with nothing written and `change` not called, when the clip has
+    // no clip.json. The library's adapter runs the whole sequence under the
+    // lock that its other writes of a clip take, so that a favourite mark and
+    // a timeline written at the same moment both survive; `change` must
+    // therefore not write to the store itself. This default, for stores that
+    // have no concurrent writers, is the plain read and save.
+    virtual Result<bool> update_clip(const std::string& clip_id, const std::function<void(ClipMetadata&)>& change) {
+        auto clip = get_clip(clip_id);
+        if (!clip) return std::unexpected(std::move(clip.error()));
+        if (!*clip) return false;
+        change(**clip);
+        auto saved = save_clip(**clip);
+        if (!saved) return std::unexpected(std::move(saved.error()));
+        return true;
+    }
 };
 
 // 10. The running game's Live Client Data API.

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <spawn.h>
@@ -251,6 +252,16 @@ inline std::optional<std::string> query_value(std::string_view query, std::strin
         }
     }
     return out;
+}
+
+// Polls `done` every 100 ms until it holds (true) or `limit` passes.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }
 
 inline std::string read_file(const fs::path& p) {

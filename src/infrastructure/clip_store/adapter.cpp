@@ -176,6 +176,7 @@ Result<Unit> ClipStoreAdapter::save_clip(const ClipMetadata& clip) {
     if (!domain::is_valid_clip_id(clip.match_id)) return invalid_id(clip.match_id);
     auto root = clip_root();
     if (!root) return std::unexpected(std::move(root.error()));
+    const std::lock_guard lock(write_mutex_);
     auto folder = create_clip_folder(*root, clip.match_id);
     if (!folder) return std::unexpected(std::move(folder.error()));
     return write_clip_file_at(folder->get(), clip);
@@ -189,21 +190,32 @@ Result<Unit> ClipStoreAdapter::delete_clip(const std::string& clip_id) {
 }
 
 Result<Unit> ClipStoreAdapter::set_favorite(const std::string& clip_id, bool favorite) {
+    auto updated = update_clip(clip_id, [favorite](ClipMetadata& clip) { clip.favorite = favorite; });
+    if (!updated) return std::unexpected(std::move(updated.error()));
+    if (!*updated) return domain::not_found();
+    return Unit{};
+}
+
+Result<bool> ClipStoreAdapter::update_clip(const std::string& clip_id,
+                                           const std::function<void(ClipMetadata&)>& change) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
     auto root = clip_root();
     if (!root) return std::unexpected(std::move(root.error()));
+    const std::lock_guard lock(write_mutex_);
     auto folder = open_plain_subfolder(*root, clip_id);
     if (!folder) {
-        if (is_not_found(folder.error())) return domain::not_found();
+        if (is_not_found(folder.error())) return false;
         return domain::infra("read clip.json: " + folder.error().message());
     }
     auto clip = read_clip_file_at(folder->get());
     if (!clip) return std::unexpected(std::move(clip.error()));
-    if (!*clip) return domain::not_found();
-    (*clip)->favorite = favorite;
+    if (!*clip) return false;
+    change(**clip);
     // Written back where it was read (the same open folder), whatever matchId
     // the file holds.
-    return write_clip_file_at(folder->get(), **clip);
+    auto written = write_clip_file_at(folder->get(), **clip);
+    if (!written) return std::unexpected(std::move(written.error()));
+    return true;
 }
 
 fs::path ClipStoreAdapter::clip_dir(const std::string& clip_id) {

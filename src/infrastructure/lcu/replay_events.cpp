@@ -59,12 +59,17 @@ void log_event(const ReplayEvent& event) {
 
 } // namespace quorvane::infrastructure::lcu
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::lcu::MetadataChanged> {
-    using T = quorvane::infrastructure::lcu::MetadataChanged;
+struct Record<infrastructure::lcu::MetadataChanged> {
+    using T = infrastructure::lcu::MetadataChanged;
     static constexpr std::string_view name = "MetadataChanged";
-    static constexpr auto fields = std::make_tuple(optional("gameId", &T::game_id));
+    static constexpr auto fields = std::make_tuple(
+        optional("gameId", &T::game_id));
 };
+
+} // namespace quorvane::json
 
 namespace quorvane::infrastructure::lcu {
 

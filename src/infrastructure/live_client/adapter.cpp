@@ -1,6 +1,9 @@
 #include "infrastructure/live_client/adapter.hpp"
 
 #include "infrastructure/loopback_https/client.hpp"
+#include "json/json.hpp"
+
+#include <charconv>
 
 namespace quorvane::infrastructure::live_client {
 
@@ -43,6 +46,21 @@ domain::Task<std::optional<T>> fetch(LiveClientOptions options, std::string_view
 }
 
 } // namespace
+
+std::expected<LiveClientOptions, std::string> live_client_options_for(std::string_view base_url) {
+    constexpr std::string_view kPrefix = "https://127.0.0.1:";
+    std::string_view rest = base_url;
+    if (!rest.starts_with(kPrefix)) return std::unexpected("live client URL must begin with " + std::string(kPrefix));
+    rest.remove_prefix(kPrefix.size());
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (rest.empty() || ec != std::errc() || end != rest.data() + rest.size() || value == 0 || value > 65535)
+        return std::unexpected("live client URL has no valid port: " + std::string(base_url));
+    LiveClientOptions options;
+    options.port = static_cast<std::uint16_t>(value);
+    return options;
+}
 
 bool fold_stolen(const std::optional<StolenFlag>& flag) {
     if (!flag) return false;
