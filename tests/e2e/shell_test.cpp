@@ -257,7 +257,9 @@ TEST(Shell, WithoutIdentitySearchRoutesAndWindowButtons) {
     EXPECT_TRUE(wait_window(s, "main", [](const json::value& i) { return i.at("iconified").as_bool(); })
                     .at("iconified")
                     .as_bool());
-    click(s, "button[aria-label=Fermer]");
+    // Clicked once this script has answered: a window closed while the
+    // driver still waits for the answer fails the call.
+    s.execute("setTimeout(() => document.querySelector('button[aria-label=Fermer]').click(), 50); return null;");
     EXPECT_TRUE(s.wait_for_exit(20s)) << "the program did not end";
 }
 
