@@ -75,6 +75,15 @@ struct TempHome {
     }
 };
 
+// The installation's settings file, readable by its owner only, as an
+// installer leaves it.
+inline void write_installation_file(const TempHome& home, const json::object& settings) {
+    const fs::path file = home.config / "gg.quorvane.app" / "installation.json";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json::serialize(settings);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
 // A child process in a process group of its own; the group is ended when the
 // object goes away.
 class Process {
@@ -216,6 +225,27 @@ inline std::string percent_encode_component(std::string_view s) {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The value of `key` in a query string ("a=1&b=x%20y"), decoded as a form
+// field ('+' is a space); none when the key is absent.
+inline std::optional<std::string> query_value(std::string_view query, std::string_view key) {
+    const std::string q = "&" + std::string(query);
+    const std::string needle = "&" + std::string(key) + "=";
+    const auto at = q.find(needle);
+    if (at == std::string::npos) return std::nullopt;
+    const auto start = at + needle.size();
+    const std::string raw = q.substr(start, q.find('&', start) - start);
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size()) {
+            out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += raw[i] == '+' ? ' ' : raw[i];
         }
     }
     return out;

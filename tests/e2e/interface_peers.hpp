@@ -30,9 +30,7 @@ inline void write_installation(const TempHome& home, unsigned short stats_port, 
     json::object settings{{"serviceBaseUrl", stats},
                           {"writeToken", token},
                           {"staticData", {{"dataDragon", st}, {"communityDragon", st}, {"medals", st}, {"wiki", st}}}};
-    const fs::path file = home.config / "gg.quorvane.app" / "installation.json";
-    write_text(file, json::serialize(settings));
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    write_installation_file(home, settings);
 }
 
 // fake_peer serving `dir` on a free port, up before the constructor returns.
