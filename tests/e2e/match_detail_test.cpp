@@ -32,8 +32,14 @@ void go(Session& s, const std::string& path) {
               json::array{json::value(path)});
 }
 
+// Clicks the element once it is there (a loaded machine may draw it late).
 void click(Session& s, const std::string& selector_js) {
-    s.execute("const el = " + selector_js + "; el.scrollIntoView({block: 'center'}); el.click(); return null;");
+    const auto clicked = s.execute_async(
+        "const done = arguments[arguments.length - 1]; const t0 = Date.now();"
+        "(function poll() { const el = " + selector_js + ";"
+        " if (el) { el.scrollIntoView({block: 'center'}); el.click(); return done(true); }"
+        " if (Date.now() - t0 > 20000) return done(false); setTimeout(poll, 50); })();");
+    if (clicked != json::value(true)) throw std::runtime_error("nothing to click: " + selector_js);
 }
 
 json::value element(Session& s, const std::string& css) {
