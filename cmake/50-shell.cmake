@@ -57,18 +57,26 @@ endif()
 # The shell calls start-up only through the hooks the entry hands it.
 add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/lib/run.cpp)
 target_link_libraries(quorvane PRIVATE quorvane_lib quorvane_shell)
-# The replay benchmark drives the real window like the end-to-end tests.
-cmake_language(DEFER CALL _quorvane_replays_bench_needs_window)
-function(_quorvane_replays_bench_needs_window)
-  if(QUORVANE_BUILD_SHELL AND TARGET replays_bench AND TARGET quorvane)
-    target_include_directories(replays_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
-    target_link_libraries(replays_bench PRIVATE GTest::gtest)
-    target_compile_definitions(replays_bench PRIVATE
-      QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
-      QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
-      QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output")
-    add_dependencies(replays_bench quorvane)
+# The benchmarks that drive the real window like the end-to-end tests.
+cmake_language(DEFER CALL _quorvane_window_benches)
+function(_quorvane_window_benches)
+  if(NOT (QUORVANE_BUILD_SHELL AND TARGET quorvane))
+    return()
   endif()
+  foreach(bench replays_bench ui_foundation_bench road_bench)
+    if(TARGET ${bench})
+      target_include_directories(${bench} PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
+      target_link_libraries(${bench} PRIVATE GTest::gtest)
+      target_compile_definitions(${bench} PRIVATE
+        QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
+        QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
+        QUORVANE_E2E_OUTPUT="${CMAKE_BINARY_DIR}/e2e-output"
+        QUORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        QUORVANE_FAKE_PEER="$<TARGET_FILE:fake_peer>"
+        QUORVANE_UI_DIST="${QUORVANE_UI_DIST}")
+      add_dependencies(${bench} quorvane fake_peer)
+    endif()
+  endforeach()
 endfunction()
 
 # The start-up test runs the built program.
