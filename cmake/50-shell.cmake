@@ -41,7 +41,7 @@ if(QUORVANE_BUILD_SHELL)
     # The fakes of the statistics service and the static-data hosts.
     add_dependencies(${target} quorvane fake_peer)
     # The update server and the League client stand-ins run inside the test.
-    if(test_name MATCHES "^(updater|replays)_test$")
+    if(test_name MATCHES "^(updater|replays|library_screens)_test$")
       target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
     endif()
     add_test(NAME ${target} COMMAND ${target})

@@ -7,6 +7,7 @@
 // payloads travel as data (a JS string argument), never as script source.
 
 #include "shell/gtk_app.hpp"
+#include "shell/facility.hpp"
 
 #include "lib/logging.hpp"
 #include "lib/runtime.hpp"
@@ -362,9 +363,19 @@ void GtkShellApp::send_to_channel(const std::string& window_label, std::int64_t 
 // window alone), and read a window's native properties.
 bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& name, const boost::json::value& args,
                                             const Responder& respond) {
-    if (name != "__automation_eval" && name != "__automation_window_info" && name != "__automation_emit") return false;
+    if (name != "__automation_eval" && name != "__automation_window_info" && name != "__automation_emit" &&
+        name != "__automation_dialog") {
+        return false;
+    }
     if (w.label() != "main") {
         respond(std::unexpected(lib::command_not_found_text(name)));
+        return true;
+    }
+    if (name == "__automation_dialog") {
+        // The answer of the next file dialog: {"path": "<path>"} or {"path": null}.
+        auto path = string_field(args, "path");
+        preset_next_dialog_answer(path ? std::optional<std::string>(*path) : std::nullopt);
+        respond(boost::json::value(nullptr));
         return true;
     }
     auto label_ptr = string_field(args, "label");

@@ -125,6 +125,29 @@ lib::Monitor monitor_info(GdkMonitor* monitor) {
     return m;
 }
 
+// The accelerator with its letter or digit replaced by the key that sits at
+// that position on a US keyboard, in the current layout: the settings screen
+// records the physical key under its US name, and keybinder grabs by the
+// layout's key symbol. Other keys are left as they are.
+std::string at_key_position(const std::string& gtk_accelerator) {
+    guint keyval = 0;
+    GdkModifierType mods{};
+    gtk_accelerator_parse(gtk_accelerator.c_str(), &keyval, &mods);
+    const char* name = keyval ? gdk_keyval_name(gdk_keyval_to_upper(keyval)) : nullptr;
+    const auto code = us_key_position(name ? name : "");
+    if (!code) return gtk_accelerator;
+    guint local = 0;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    if (!gdk_keymap_translate_keyboard_state(keymap, *code, GdkModifierType(0), 0, &local, nullptr, nullptr, nullptr) ||
+        local == 0) {
+        return gtk_accelerator;
+    }
+    char* text = gtk_accelerator_name(local, mods);
+    std::string out(text ? text : "");
+    g_free(text);
+    return out.empty() ? gtk_accelerator : out;
+}
+
 } // namespace
 
 bool automation_enabled() {
@@ -704,7 +727,7 @@ std::string GtkShellApp::register_shortcut(const std::string& accelerator,
         if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
             return "global shortcuts need an X11 display";
         }
-        auto gtk_accel = to_gtk_accelerator(accelerator);
+        auto gtk_accel = to_gtk_accelerator(accelerator).transform(at_key_position);
         if (!gtk_accel) return gtk_accel.error();
         for (const auto& b : shortcuts_) {
             if (b->gtk_accelerator == *gtk_accel) return "shortcut " + accelerator + " is already registered";
