@@ -1,10 +1,9 @@
 import { useState } from "react";
 import * as api from "../../api/commands";
-import { failureText } from "../../api/errors";
 import { ReplayButton } from "../../cache/ReplayButton";
 import { useRecentDownloadsStore } from "../../cache/recentDownloads";
 import { invalidateLocalReplays } from "../../cache/replays";
-import { Callout, ConfirmDialog, PageTitle } from "../../kit";
+import { Callout, ConfirmDialog, PageTitle, useAction } from "../../kit";
 import { MatchRow, type ReplayRowModel } from "../match-list";
 import {
   formatDownloadedAgo,
@@ -22,23 +21,17 @@ export function ReplayCard({ card, recent }: { card: ReplayRowModel; recent: boo
   const { local, entry, perspective } = card;
   const markSeen = useRecentDownloadsStore((s) => s.markSeen);
   const [confirming, setConfirming] = useState(false);
-  const [deleting, setDeleting] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { running, error, run, clearError } = useAction();
+  const deleting = running !== null;
   const expiry = replayExpiry(local.modifiedAtMs);
   const seen = () => recent && markSeen(local.gameId);
 
-  const remove = async () => {
+  const remove = () => {
     setConfirming(false);
-    setDeleting(true);
-    setError(null);
-    try {
+    return run("run", async () => {
       await api.deleteReplay(local.gameId);
       await invalidateLocalReplays();
-    } catch (reason) {
-      setError(failureText(reason));
-    } finally {
-      setDeleting(false);
-    }
+    });
   };
 
   return (
@@ -52,7 +45,7 @@ export function ReplayCard({ card, recent }: { card: ReplayRowModel; recent: boo
         <div role="alert" className="qv-replay-error mono">
           <span aria-hidden="true">✕</span>
           <span>Suppression impossible : {error}</span>
-          <button type="button" aria-label="Fermer le message d'erreur" onClick={() => setError(null)}>
+          <button type="button" aria-label="Fermer le message d'erreur" onClick={clearError}>
             ✕
           </button>
         </div>

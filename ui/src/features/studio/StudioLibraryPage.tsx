@@ -2,7 +2,6 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import * as api from "../../api/commands";
 import { MP4_SAVE_FILTER, openFileDialog, saveFileDialog, VIDEO_OPEN_FILTER } from "../../api/files";
-import { failureText } from "../../api/errors";
 import type { ClipMetadata, RecordingState } from "../../api/types";
 import {
   refreshRecordingState,
@@ -11,7 +10,7 @@ import {
   useStudioClips,
   useStudioStorage,
 } from "../../cache/studio";
-import { Callout, ConfirmDialog, PageTitle } from "../../kit";
+import { Callout, ConfirmDialog, PageTitle, useAction } from "../../kit";
 import { formatBytes, formatClock, formatDuration } from "../../static-data";
 import { MatchRow, useClipMatchSummary } from "../match-list";
 import { ENCODER_LABELS, useStudioSettings } from "../settings";
@@ -19,26 +18,15 @@ import { CLIP_FILTERS, clipPage, formatClipDate, gaugeFill, plural, purgeNotice,
 import "./studio.css";
 
 export function RecordingStatusPanel({ status }: { status: RecordingState }) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = async (action: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    try {
-      await action();
-    } catch (reason) {
-      setError(failureText(reason));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { running, error, run } = useAction();
+  const busy = running !== null;
   const start = () =>
-    run(async () => {
+    run("run", async () => {
       await api.studioStartRecording(testCaptureMatchId(Date.now()));
       await refreshRecordingState();
     });
   const stop = () =>
-    run(async () => {
+    run("run", async () => {
       await api.studioStopRecording(null);
       await Promise.all([refreshRecordingState(), refreshStudioLibrary()]);
     });
@@ -80,23 +68,16 @@ export function RecordingStatusPanel({ status }: { status: RecordingState }) {
 
 export function StorageGauge({ capGb }: { capGb: number }) {
   const storage = useStudioStorage();
-  const [purging, setPurging] = useState(false);
+  const { running, error: purgeError, run } = useAction();
+  const purging = running !== null;
   const [notice, setNotice] = useState<string | null>(null);
-  const [purgeError, setPurgeError] = useState<string | null>(null);
   const fill = gaugeFill(storage.bytes, capGb);
-  const purge = async () => {
-    setPurging(true);
-    setPurgeError(null);
-    try {
+  const purge = () =>
+    run("run", async () => {
       const removed = await storage.purge();
       setNotice(purgeNotice(removed.length));
       await refreshStudioLibrary();
-    } catch (reason) {
-      setPurgeError(failureText(reason));
-    } finally {
-      setPurging(false);
-    }
-  };
+    });
   return (
     <div className="qv-gauge">
       <div className="qv-gauge-head">
@@ -124,51 +105,31 @@ export function StorageGauge({ capGb }: { capGb: number }) {
 }
 
 export function ImportClipButton() {
-  const [running, setRunning] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const importClip = async () => {
-    setRunning(true);
-    setError(null);
-    try {
+  const { running, error, run } = useAction();
+  const importClip = () =>
+    run("run", async () => {
       const path = await openFileDialog([VIDEO_OPEN_FILTER]);
       if (path === null) return;
       await api.studioImportClip(path);
       await refreshStudioLibrary();
-    } catch (reason) {
-      setError(failureText(reason));
-    } finally {
-      setRunning(false);
-    }
-  };
+    });
   return (
     <span className="qv-import">
       {error !== null && <span className="mono qv-tone-magenta">{error}</span>}
-      <button type="button" className="mono" disabled={running} onClick={() => void importClip()}>
-        {running ? "Import…" : "Importer une capture…"}
+      <button type="button" className="mono" disabled={running !== null} onClick={() => void importClip()}>
+        {running !== null ? "Import…" : "Importer une capture…"}
       </button>
     </span>
   );
 }
 
-type CardAction = "export" | "delete" | "favorite" | null;
+type CardAction = "export" | "delete" | "favorite";
 
 export function ClipCard({ clip }: { clip: ClipMetadata }) {
   const navigate = useNavigate();
   const summary = useClipMatchSummary(clip.matchId);
-  const [action, setAction] = useState<CardAction>(null);
+  const { running: action, error, run } = useAction<CardAction>();
   const [confirming, setConfirming] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = async (which: CardAction, work: () => Promise<unknown>) => {
-    setAction(which);
-    setError(null);
-    try {
-      await work();
-    } catch (reason) {
-      setError(failureText(reason));
-    } finally {
-      setAction(null);
-    }
-  };
   const open = () => navigate(`/me/studio/${encodeURIComponent(clip.matchId)}`);
   const view = (
     <button type="button" className="mono qv-clip-view" onClick={open}>
