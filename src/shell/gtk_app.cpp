@@ -727,8 +727,9 @@ std::string GtkShellApp::register_shortcut(const std::string& accelerator,
         if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
             return "global shortcuts need an X11 display";
         }
-        auto gtk_accel = to_gtk_accelerator(accelerator).transform(at_key_position);
+        auto gtk_accel = to_gtk_accelerator(accelerator);
         if (!gtk_accel) return gtk_accel.error();
+        *gtk_accel = at_key_position(*gtk_accel);
         for (const auto& b : shortcuts_) {
             if (b->gtk_accelerator == *gtk_accel) return "shortcut " + accelerator + " is already registered";
         }

@@ -85,6 +85,14 @@ void dialog_answers(Session& s, json::value path) {
     ASSERT_TRUE(r.as_object().contains("ok")) << json::serialize(r);
 }
 
+// Once the interface has shown its first screen (the page's own address
+// leads home first), an in-page move to `path`.
+void open(Page& page, const std::string& path) {
+    ASSERT_TRUE(page.until("!!document.querySelector('[data-screen]') && location.pathname === '/'")) << page.where();
+    page.go(path);
+    ASSERT_TRUE(page.until("location.pathname === " + json::serialize(json::value(path)))) << page.where();
+}
+
 std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 } // namespace
@@ -103,7 +111,7 @@ TEST(LibraryScreens, StudioListsPagesFavouritesExportsImportsCapturesAndPurges) 
     write_settings(home, studio_settings("x264", 50));
     Session s(home, "library-studio");
     Page page{s};
-    page.go("/me/studio");
+    open(page, "/me/studio");
 
     ASSERT_TRUE(page.until("text('.qv-clip-count') === '13 clips'")) << page.where();
     EXPECT_TRUE(page.until("$('nav[aria-label=\"Pagination des clips\"]')?.textContent.includes('page 1 / 2')"));
@@ -185,8 +193,9 @@ TEST(LibraryScreens, StudioShowsASettingsReadFailure) {
     write_settings(home, json::object{{"encoder", 5}});
     Session s(home, "library-studio-bad-settings");
     Page page{s};
-    page.go("/me/studio");
-    ASSERT_TRUE(page.until("$$('[role=alert]').some(a => a.textContent.includes('Erreur lecture des paramètres'))"));
+    open(page, "/me/studio");
+    ASSERT_TRUE(page.until("$$('[role=alert]').some(a => a.textContent.includes('Erreur lecture des paramètres'))"))
+        << page.where() << "\n" << json::serialize(page.js("return document.body.innerText;"));
     EXPECT_EQ(page.js("return !!document.querySelector('.qv-gauge');"), json::value(false));
     s.screenshot();
 }
@@ -202,7 +211,7 @@ TEST(LibraryScreens, ClipEditorPlaysSeeksMarksAndExports) {
     write_clip(home, "EDIT-1", video, now_ms(), 60, false, std::move(events));
     Session s(home, "library-editor");
     Page page{s};
-    page.go("/me/studio/EDIT-1");
+    open(page, "/me/studio/EDIT-1");
 
     const auto ready = page.wait("$('video') && $('video').readyState >= 1", "$('video').duration");
     ASSERT_TRUE(ready.is_number()) << "the video did not load";
@@ -253,7 +262,7 @@ TEST(LibraryScreens, RecordingSettingsSaveToTheStore) {
     write_settings(home, loaded);
     Session s(home, "library-settings");
     Page page{s};
-    page.go("/settings");
+    open(page, "/settings");
 
     // The chips follow this machine's ffmpeg: x264 at least.
     auto caps = s.invoke("studio_get_capabilities");
@@ -301,15 +310,17 @@ TEST(LibraryScreens, RecordingSettingsSaveToTheStore) {
     expected["storageCapGb"] = 5;
     EXPECT_EQ(saved, json::value(expected));
 
-    // The store cannot be written: the message, and the edits stay.
+    // The store cannot be written (a folder in the file's place, which stops
+    // even a root user's rename): the message, and the edits stay.
     page.click_button("1440p");
-    const fs::path dir = settings_file(home).parent_path();
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    fs::permissions(settings_file(home), fs::perms::owner_read, fs::perm_options::replace);
+    const fs::path file = settings_file(home);
+    const std::string kept = read_file(file);
+    fs::remove(file);
+    fs::create_directories(file / "blocker");
     page.click_button("Enregistrer");
     const auto failed = page.wait("text('.qv-save-status').startsWith('Échec')", "text('.qv-save-status')");
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-    fs::permissions(settings_file(home), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    fs::remove_all(file);
+    std::ofstream(file) << kept;
     ASSERT_TRUE(failed.is_string()) << "no failure shown";
     EXPECT_EQ(std::string(failed.as_string()).rfind("Échec de l'enregistrement : infrastructure failure: ", 0), 0u)
         << failed;
@@ -386,8 +397,7 @@ TEST_F(ReplayLibrary, GroupsCardsDeletionAndAClosedClient) {
         ASSERT_TRUE(r.as_object().contains("ok")) << json::serialize(r);
     }
     Page page{s()};
-    page.js("location.assign('/me/replays'); return null;");
-    std::this_thread::sleep_for(500ms);
+    open(page, "/me/replays");
     ASSERT_TRUE(page.until("$$('.qv-replay-group').length === 3")) << page.where();
     EXPECT_EQ(page.js("return [...document.querySelectorAll('.qv-replay-group-head')].map(h => h.textContent);"),
               json::parse(R"(["▸MOI · NOVA LUMIÈRE#EUW1 replay","▸AUTRE#EUW1 replay","▸ZÉPHYR#EUW1 replay"])"));
