@@ -56,7 +56,7 @@ json::object event(const char* kind, const char* tag, const char* label, double 
 
 // A clip folder with `video` as its full.mp4.
 void write_clip(const TempHome& home, const std::string& id, const fs::path& video, std::int64_t started_at,
-                double duration_s, bool favorite, json::array events = {}) {
+                int duration_s, bool favorite, json::array events = {}) {
     const fs::path dir = clip_root(home) / id;
     fs::create_directories(dir);
     fs::copy_file(video, dir / "full.mp4", fs::copy_options::overwrite_existing);
@@ -64,8 +64,8 @@ void write_clip(const TempHome& home, const std::string& id, const fs::path& vid
                       {"gameId", nullptr},
                       {"startedAt", started_at},
                       {"endedAt", started_at + static_cast<std::int64_t>(duration_s * 1000)},
-                      {"durationS", duration_s},
-                      {"sizeBytes", fs::file_size(dir / "full.mp4")},
+                      {"durationS", static_cast<std::int64_t>(duration_s)},
+                      {"sizeBytes", static_cast<std::int64_t>(fs::file_size(dir / "full.mp4"))},
                       {"encoder", "x264"},
                       {"resolution", "p720"},
                       {"fps", "fps30"},
@@ -113,7 +113,8 @@ TEST(LibraryScreens, StudioListsPagesFavouritesExportsImportsCapturesAndPurges) 
     Page page{s};
     open(page, "/me/studio");
 
-    ASSERT_TRUE(page.until("text('.qv-clip-count') === '13 clips'")) << page.where();
+    ASSERT_TRUE(page.until("text('.qv-clip-count') === '13 clips'"))
+        << json::serialize(page.js("return document.querySelector('[data-screen]').innerText;"));
     EXPECT_TRUE(page.until("$('nav[aria-label=\"Pagination des clips\"]')?.textContent.includes('page 1 / 2')"));
     EXPECT_EQ(page.js("return document.querySelectorAll('.qv-clip-card').length;"), json::value(12));
     EXPECT_TRUE(page.until("text('.qv-clip-card .qv-clip-top').includes('1 moment')"));
