@@ -420,16 +420,20 @@ TEST_F(ReplayLibrary, GroupsCardsDeletionAndAClosedClient) {
     ASSERT_TRUE(eventually([&] { return !fs::exists(rofls_ / "EUW1-4002.rofl"); }));
     EXPECT_TRUE(page.until("!$('[data-game-id=\"4002\"]') && $$('.qv-replay-group').length === 2"));
 
-    // A file that cannot be removed: the card says so.
-    fs::permissions(rofls_, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    // A file that cannot be removed (a non-empty folder in its place, which
+    // even a root user cannot unlink): the card says so.
+    const fs::path stuck = rofls_ / "EUW1-4001.rofl";
+    fs::remove(stuck);
+    fs::create_directories(stuck / "blocker");
     page.click("[data-game-id=\"4001\"] button[aria-label=\"Supprimer ce replay du disque\"]");
     ASSERT_TRUE(page.until("!!$('.qv-modal')"));
     page.click(".qv-confirm-ok");
     const auto failed = page.wait("text('[data-game-id=\"4001\"] [role=alert]')", "text('[data-game-id=\"4001\"] [role=alert]')");
-    fs::permissions(rofls_, fs::perms::owner_all, fs::perm_options::replace);
     ASSERT_TRUE(failed.is_string()) << "no deletion error";
     EXPECT_NE(std::string(failed.as_string()).find("Suppression impossible : "), std::string::npos) << failed;
-    EXPECT_TRUE(fs::exists(rofls_ / "EUW1-4001.rofl"));
+    EXPECT_TRUE(fs::exists(stuck / "blocker"));
+    fs::remove_all(stuck);
+    rofl(4001, 2'000, "13 days ago");
 
     // The client goes: the list stays and no error box shows.
     fs::remove(appdata_ / "Riot Games" / "League of Legends" / "lockfile");
