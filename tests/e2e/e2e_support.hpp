@@ -4,6 +4,8 @@
 // client (HTTP on 127.0.0.1 through Boost.Beast) and the program started by
 // WebKitWebDriver with test automation on.
 
+#include "support/temp_dir.hpp"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <spawn.h>
@@ -53,11 +56,10 @@ inline const fs::path kOutputDir = QUORVANE_E2E_OUTPUT;
 
 // A fresh home folder with its own XDG folders, removed at the end.
 struct TempHome {
+    quorvane::testing::TempDir scratch{"quorvane-e2e-"};
     fs::path root, home, data, cache, config, runtime;
     TempHome() {
-        std::string templ = (fs::temp_directory_path() / "quorvane-e2e-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        root = templ;
+        root = scratch.path();
         home = root / "home";
         data = root / "xdg-data";
         cache = root / "xdg-cache";
@@ -66,16 +68,21 @@ struct TempHome {
         for (const auto& p : {home, data, cache, config, runtime}) fs::create_directories(p);
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     }
-    ~TempHome() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     std::map<std::string, std::string> env() const {
         return {{"HOME", home.string()},          {"XDG_DATA_HOME", data.string()},
                 {"XDG_CACHE_HOME", cache.string()}, {"XDG_CONFIG_HOME", config.string()},
                 {"XDG_RUNTIME_DIR", runtime.string()}};
     }
 };
+
+// The installation's settings file, readable by its owner only, as an
+// installer leaves it.
+inline void write_installation_file(const TempHome& home, const json::object& settings) {
+    const fs::path file = home.config / "gg.quorvane.app" / "installation.json";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json::serialize(settings);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
 
 // A child process in a process group of its own; the group is ended when the
 // object goes away.
@@ -221,6 +228,37 @@ inline std::string percent_encode_component(std::string_view s) {
         }
     }
     return out;
+}
+
+// The value of `key` in a query string ("a=1&b=x%20y"), decoded as a form
+// field ('+' is a space); none when the key is absent.
+inline std::optional<std::string> query_value(std::string_view query, std::string_view key) {
+    const std::string q = "&" + std::string(query);
+    const std::string needle = "&" + std::string(key) + "=";
+    const auto at = q.find(needle);
+    if (at == std::string::npos) return std::nullopt;
+    const auto start = at + needle.size();
+    const std::string raw = q.substr(start, q.find('&', start) - start);
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size()) {
+            out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += raw[i] == '+' ? ' ' : raw[i];
+        }
+    }
+    return out;
+}
+
+// Polls `done` every 100 ms until it holds (true) or `limit` passes.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }
 
 inline std::string read_file(const fs::path& p) {

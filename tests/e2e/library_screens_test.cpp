@@ -360,13 +360,12 @@ protected:
                   FakeResponse::json(read_file(fs::path(QUORVANE_SOURCE_DIR) /
                                                "tests/fixtures/stats_service/v1/matches/EUW1_7212345678.json")));
         const std::string url = stats_.base_url();
-        const fs::path install = home_->config / "gg.quorvane.app" / "installation.json";
-        fs::create_directories(install.parent_path());
-        std::ofstream(install) << json::serialize(json::object{
-            {"serviceBaseUrl", url},
-            {"writeToken", "e2e-library-token"},
-            {"staticData", {{"dataDragon", url}, {"communityDragon", url}, {"medals", url}, {"wiki", url}}}});
-        fs::permissions(install, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        write_installation_file(*home_, json::object{{"serviceBaseUrl", url},
+                                                     {"writeToken", "e2e-library-token"},
+                                                     {"staticData", {{"dataDragon", url},
+                                                                     {"communityDragon", url},
+                                                                     {"medals", url},
+                                                                     {"wiki", url}}}});
         session_ = std::make_unique<Session>(
             *home_, "library-replays-" + test_name(),
             std::map<std::string, std::string>{{"LOCALAPPDATA", appdata_.string()}, {"QUORVANE_API_URL", url}});

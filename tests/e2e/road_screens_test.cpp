@@ -23,27 +23,7 @@ constexpr const char* kPartialPuuid = "cGFydGllbA";
 constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kNewest = 1'748'991'600'000; // 2025-06-03 23:00 UTC
 
-std::string decode(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i] == '+' ? ' ' : s[i];
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> param(const RecordedRequest& r, std::string_view key) {
-    const std::string q = "&" + r.query();
-    const std::string needle = "&" + std::string(key) + "=";
-    const auto at = q.find(needle);
-    if (at == std::string::npos) return std::nullopt;
-    const auto start = at + needle.size();
-    return decode(q.substr(start, q.find('&', start) - start));
-}
+std::optional<std::string> param(const RecordedRequest& r, std::string_view key) { return query_value(r.query(), key); }
 
 json::object history_entry(int i, const char* champion) {
     json::array items{3020, 6655, 3089, 4645, 0, 0, 3340};
@@ -217,10 +197,7 @@ void write_installation(const TempHome& home, const Service& service, const std:
                           {"writeToken", token},
                           {"staticData", {{"dataDragon", service.url()}, {"communityDragon", service.url()},
                                           {"medals", service.url()}, {"wiki", service.url()}}}};
-    const fs::path file = home.config / "gg.quorvane.app" / "installation.json";
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json::serialize(settings);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    write_installation_file(home, settings);
 }
 
 const char* kName = "input[aria-label=\"Nom d'invocateur\"]";
@@ -407,7 +384,9 @@ TEST(RoadScreens, ProfileOverview) {
     service.clear();
     const auto length = page.js("return history.length;");
     page.click("button[data-role=JUNGLE]");
-    ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('role') === 'JUNGLE'"));
+    // The address changes before the screen has drawn the new role.
+    ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('role') === 'JUNGLE' &&"
+                           " $('button[data-role=JUNGLE]')?.getAttribute('aria-pressed') === 'true'"));
     EXPECT_EQ(page.js(kpis), json::parse(R"(["10|6V 4D","60|","50.00|","6.5|","30|","50|"])"));
     EXPECT_EQ(page.js("return history.length;"), length);
     EXPECT_EQ(page.js("return document.querySelector('button[data-role=JUNGLE]').getAttribute('aria-pressed');"), json::value("true"));

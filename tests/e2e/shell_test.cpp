@@ -4,10 +4,14 @@
 // drag, and the overlay's recording notice.
 
 #include "e2e_support.hpp"
+#include "fixtures/fake_peer.hpp"
 
 #include <regex>
 
 using namespace e2e;
+using quorvane::testing::FakePeer;
+using quorvane::testing::FakePeerOptions;
+using quorvane::testing::FakeResponse;
 
 namespace {
 
@@ -104,13 +108,48 @@ void click(Session& s, const std::string& css) {
     s.execute("document.querySelector(" + json::serialize(json::value(css)) + ").click(); return null;");
 }
 
+// The statistics service and the static-data hosts on one plain HTTP peer
+// that knows no player, so the screens stay off the real hosts; the Riot IDs
+// the profile screen asked for are read from its requests.
+class NoPlayers {
+public:
+    explicit NoPlayers(const TempHome& home) : peer_(FakePeerOptions{.tls = false}) {
+        FakeResponse none = FakeResponse::json(R"({"error":"not found"})", 404);
+        none.headers.emplace_back("Access-Control-Allow-Origin", "*");
+        peer_.set_default(none);
+        const std::string url = peer_.base_url();
+        write_installation_file(home, {{"serviceBaseUrl", url},
+                                       {"writeToken", ""},
+                                       {"staticData", {{"dataDragon", url}, {"communityDragon", url},
+                                                       {"medals", url}, {"wiki", url}}}});
+    }
+    std::map<std::string, std::string> env() const { return {{"QUORVANE_API_URL", peer_.base_url()}}; }
+    std::vector<std::string> riot_ids_asked() const {
+        std::vector<std::string> out;
+        for (const auto& r : peer_.requests())
+            if (r.path() == "/v1/profile/by-riot-id") out.push_back(query_value(r.query(), "riotId").value_or(""));
+        return out;
+    }
+    bool asked_for(const std::string& riot_id) const {
+        for (const auto& id : riot_ids_asked())
+            if (id == riot_id) return true;
+        return false;
+    }
+
+private:
+    FakePeer peer_;
+};
+
 } // namespace
 
 TEST(Shell, WithoutIdentitySearchRoutesAndWindowButtons) {
     E2E_REQUIRE_DISPLAY();
     Desktop desktop("shell-frame");
     TempHome home;
-    Session s(home, "shell-frame", {{"DISPLAY", desktop.display()}});
+    NoPlayers service(home);
+    auto env = service.env();
+    env["DISPLAY"] = desktop.display();
+    Session s(home, "shell-frame", env);
 
     // The page the shell loads first shows the home route.
     auto first = wait_in_page(s, std::string(kSidebarText) + ".includes('Aucun compte détecté') && "
@@ -133,16 +172,17 @@ TEST(Shell, WithoutIdentitySearchRoutesAndWindowButtons) {
     EXPECT_FALSE(first.at("banner").as_bool());
     s.screenshot("no-identity");
 
-    // The search: a valid Riot ID goes to its profile, the box empties.
+    // The search: a valid Riot ID goes to its profile, the box empties, and
+    // the profile screen asks for the Riot ID decoded from the path.
+    const char* kProfileShown = "document.querySelector('[data-screen=ProfileOverviewPage] [role=alert]')";
     const std::string box = element(s, "input[placeholder='Nom#TAG']");
     type_into(s, box, std::string("  Foo Bar # euw1 ") + kEnter);
-    auto searched = wait_in_page(s, "location.pathname !== '/'",
-                                 "{path: location.pathname, value: document.querySelector('input').value,"
-                                 " title: document.querySelector('h1')?.textContent}");
-    ASSERT_TRUE(searched.is_object());
+    auto searched = wait_in_page(s, kProfileShown,
+                                 "{path: location.pathname, value: document.querySelector('input').value}");
+    ASSERT_TRUE(searched.is_object()) << "the profile screen did not show";
     EXPECT_EQ(searched.at("path"), json::value("/p/Foo%20Bar/EUW1"));
     EXPECT_EQ(searched.at("value"), json::value(""));
-    EXPECT_EQ(searched.at("title"), json::value("Foo Bar · EUW1"));
+    EXPECT_TRUE(service.asked_for("Foo Bar#EUW1")) << ::testing::PrintToString(service.riot_ids_asked());
     for (const std::string text : {"Foo", "Foo#EU", "abcdefghijklmnopq#EUW"}) {
         type_into(s, box, text + kEnter);
         auto refused = wait_in_page(s, "true",
@@ -155,13 +195,11 @@ TEST(Shell, WithoutIdentitySearchRoutesAndWindowButtons) {
 
     // A reload on a deep route shows the same screen; an unknown path shows
     // the not-found text inside the shell.
-    s.execute("history.pushState(null, '', '/p/x/y'); return null;");
+    s.execute("history.pushState(null, '', '/p/Z%C3%A9d%20Fan/KR1'); return null;");
     s.call(http::verb::post, "/refresh");
-    auto reloaded = wait_in_page(s, "document.querySelector('h1')", "{path: location.pathname, title: "
-                                                                   "document.querySelector('h1').textContent}");
-    ASSERT_TRUE(reloaded.is_object());
-    EXPECT_EQ(reloaded.at("path"), json::value("/p/x/y"));
-    EXPECT_EQ(reloaded.at("title"), json::value("x · y"));
+    auto reloaded = wait_in_page(s, kProfileShown, "location.pathname");
+    EXPECT_EQ(reloaded, json::value("/p/Z%C3%A9d%20Fan/KR1"));
+    EXPECT_TRUE(service.asked_for("Zéd Fan#KR1")) << ::testing::PrintToString(service.riot_ids_asked());
     s.execute("history.pushState(null, '', '/nulle/part'); return null;");
     s.call(http::verb::post, "/refresh");
     auto lost = wait_in_page(s, "document.body.innerText.includes('page introuvable')",
@@ -219,7 +257,9 @@ TEST(Shell, WithoutIdentitySearchRoutesAndWindowButtons) {
     EXPECT_TRUE(wait_window(s, "main", [](const json::value& i) { return i.at("iconified").as_bool(); })
                     .at("iconified")
                     .as_bool());
-    click(s, "button[aria-label=Fermer]");
+    // Clicked once this script has answered: a window closed while the
+    // driver still waits for the answer fails the call.
+    s.execute("setTimeout(() => document.querySelector('button[aria-label=Fermer]').click(), 50); return null;");
     EXPECT_TRUE(s.wait_for_exit(20s)) << "the program did not end";
 }
 

@@ -30,4 +30,3 @@ export const CoplayerMatchesPage = placeholder("CoplayerMatchesPage", "Profil", 
 export const ProfileChampionsPage = placeholder("ProfileChampionsPage", "Profil", "Champions");
 export const ProfileChampionPage = placeholder("ProfileChampionPage", "Profil", "Champion");
 export const MatchHistoryPage = placeholder("MatchHistoryPage", "Profil", "Historique");
-export const MatchDetailPage = placeholder("MatchDetailPage", "Partie", "Détail de la partie");

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { QueryClientProvider } from "@tanstack/react-query";
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "../../cache/queryClient";
@@ -51,7 +51,9 @@ describe("MatchList", () => {
     expect(more.textContent).toBe("▼ CHARGER PLUS 50");
     expect(document.querySelectorAll("article")).toHaveLength(50);
     fireEvent.click(more);
-    await screen.findByText((_, el) => el?.tagName === "ARTICLE" && el.getAttribute("data-match-id") === "EUW1_98");
+    // A selector, not a text matcher: that one reads the text of every element
+    // of a hundred rows on each retry, seconds under load.
+    await waitFor(() => expect(document.querySelector('article[data-match-id="EUW1_98"]')).not.toBeNull());
     expect(document.querySelectorAll("article")).toHaveLength(99);
     expect(screen.queryByRole("button", { name: /supplémentaires/ })).toBeNull();
     expect(historyCalls()).toEqual([
