@@ -131,11 +131,11 @@ platform::Monitor monitor_info(GdkMonitor* monitor) {
 // records the physical key under its US name, and keybinder grabs by the
 // layout's key symbol. Other keys are left as they are.
 std::string at_key_position(const std::string& gtk_accelerator) {
-    guint keyval = 0;
-    GdkModifierType mods{};
-    gtk_accelerator_parse(gtk_accelerator.c_str(), &keyval, &mods);
-    const char* name = keyval ? gdk_keyval_name(gdk_keyval_to_upper(keyval)) : nullptr;
-    const auto code = us_key_position(name ? name : "");
+    // "<Control><Shift>B": the modifiers, then the key's name.
+    const auto split = gtk_accelerator.rfind('>');
+    const std::string modifiers = split == std::string::npos ? "" : gtk_accelerator.substr(0, split + 1);
+    const std::string key = split == std::string::npos ? gtk_accelerator : gtk_accelerator.substr(split + 1);
+    const auto code = us_key_position(key);
     if (!code) return gtk_accelerator;
     guint local = 0;
     GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
@@ -143,10 +143,8 @@ std::string at_key_position(const std::string& gtk_accelerator) {
         local == 0) {
         return gtk_accelerator;
     }
-    char* text = gtk_accelerator_name(local, mods);
-    std::string out(text ? text : "");
-    g_free(text);
-    return out.empty() ? gtk_accelerator : out;
+    const char* name = gdk_keyval_name(local);
+    return name ? modifiers + name : gtk_accelerator;
 }
 
 } // namespace
