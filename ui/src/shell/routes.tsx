@@ -8,8 +8,24 @@ import { NotFound } from "./NotFound";
 import * as placeholders from "./placeholders";
 import { HomePage, MyProfileRedirect, SetupPage } from "../features/home";
 import { ProfileOverviewPage } from "../features/profile";
+import { MatchHistoryPage } from "../features/match-history";
+import { CoplayerMatchesPage, CoplayersPage } from "../features/coplayers";
+import { ChampionCodexPage, ChampionPage, ProfileChampionPage, ProfileChampionsPage } from "../features/champions";
 
-const screens = { ...placeholders, HomePage, SetupPage, MyProfileRedirect, ProfileOverviewPage };
+const screens = {
+  ...placeholders,
+  HomePage,
+  SetupPage,
+  MyProfileRedirect,
+  ProfileOverviewPage,
+  MatchHistoryPage,
+  CoplayersPage,
+  CoplayerMatchesPage,
+  ProfileChampionsPage,
+  ProfileChampionPage,
+  ChampionCodexPage,
+  ChampionPage,
+};
 
 export const ROUTES: readonly { path: string; screen: ComponentType }[] = [
   { path: "/", screen: screens.HomePage },
