@@ -17,7 +17,6 @@ vi.mock("html-to-image", () => ({ toCanvas }));
 
 const DAY = 86_400_000;
 const now = Date.now();
-const today = localDateText(now);
 const twoDaysAgo = localDateText(now - 2 * DAY);
 const threeDaysAgo = localDateText(now - 3 * DAY);
 const SEASONS: Season[] = [

@@ -14,9 +14,11 @@ import {
   type HeatmapGrid,
 } from "./heatmap";
 
-const ORIGINAL_TZ = process.env.TZ;
+// The zone of the Date functions follows TZ, read again whenever it is set.
+const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
+const ORIGINAL_TZ = env.TZ;
 afterAll(() => {
-  process.env.TZ = ORIGINAL_TZ;
+  env.TZ = ORIGINAL_TZ;
 });
 
 const days = (g: HeatmapGrid) => g.months.flatMap((m) => m.weeks.flatMap((w) => w.slots.filter((s) => s !== null)));
@@ -25,9 +27,9 @@ const local = (y: number, m: number, d: number, h = 12) => new Date(y, m, d, h).
 
 // Every case under UTC and under a zone that changes to and from summer time.
 describe.each(["UTC", "Europe/Paris"])("heatmap days under TZ=%s", (zone) => {
-  process.env.TZ = zone;
+  env.TZ = zone;
   const setZone = () => {
-    process.env.TZ = zone;
+    env.TZ = zone;
   };
 
   it.each([
@@ -39,7 +41,7 @@ describe.each(["UTC", "Europe/Paris"])("heatmap days under TZ=%s", (zone) => {
   ] as const)("%s", (_case, [y, m, d], seasons, code, count, squares) => {
     setZone();
     const now = local(y, m, d);
-    const w = heatmapWindow(seasons as Season[], code, now);
+    const w = heatmapWindow(seasons, code, now);
     expect(windowDayCount(w)).toBe(count);
     const grid = days(buildHeatmapGrid([], w.start, w.end, now));
     expect(grid).toHaveLength(squares);
