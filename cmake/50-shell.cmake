@@ -32,6 +32,9 @@ if(QUORVANE_BUILD_SHELL)
     if(test_name STREQUAL "road_screens_test")
       target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
     endif()
+    if(test_name STREQUAL "history_screens_test")
+      target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
+    endif()
     target_compile_definitions(${target} PRIVATE
       QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
       QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"

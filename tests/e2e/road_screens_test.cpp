@@ -3,16 +3,9 @@
 // choice, best champions, paged history and refresh, against a statistics
 // service stand-in in this process (so every request it gets can be read).
 
-#include "e2e_support.hpp"
-#include "fixtures/fake_peer.hpp"
-
-#include <mutex>
+#include "service_support.hpp"
 
 using namespace e2e;
-using quorvane::testing::FakePeer;
-using quorvane::testing::FakePeerOptions;
-using quorvane::testing::FakeResponse;
-using quorvane::testing::RecordedRequest;
 
 namespace {
 
@@ -22,40 +15,8 @@ constexpr const char* kPartialPuuid = "cGFydGllbA";
 constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kNewest = 1'748'991'600'000; // 2025-06-03 23:00 UTC
 
-std::string decode(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i] == '+' ? ' ' : s[i];
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> param(const RecordedRequest& r, std::string_view key) {
-    const std::string q = "&" + r.query();
-    const std::string needle = "&" + std::string(key) + "=";
-    const auto at = q.find(needle);
-    if (at == std::string::npos) return std::nullopt;
-    const auto start = at + needle.size();
-    return decode(q.substr(start, q.find('&', start) - start));
-}
-
 json::object history_entry(int i, const char* champion) {
-    json::array items{3020, 6655, 3089, 4645, 0, 0, 3340};
-    json::array roster{json::object{{"championId", 103}, {"championName", "Ahri"}, {"position", "MIDDLE"}, {"teamId", 100}},
-                       json::object{{"championId", 238}, {"championName", "Zed"}, {"position", "MIDDLE"}, {"teamId", 200}}};
-    return {{"matchId", "EUW1_" + std::to_string(7300000000 - i)}, {"queueId", 420},
-            {"gameCreation", kNewest - i * kHour}, {"gameDuration", 1800}, {"gameVersion", "15.12.690.1"},
-            {"championId", 103}, {"championName", champion}, {"position", "MIDDLE"}, {"win", i % 3 != 0},
-            {"kills", 7}, {"deaths", 2}, {"assists", 9}, {"cs", 210}, {"goldEarned", 12000},
-            {"totalDamageDealtToChampions", 25000}, {"visionScore", 24}, {"controlWardsPlaced", 2},
-            {"items", items}, {"summonerSpells", json::array{4, 14}}, {"primaryStyle", 8100}, {"subStyle", 8300},
-            {"primaryQuorvane", 8112}, {"roleBoundItem", nullptr}, {"teamKills", 30}, {"teamId", 100},
-            {"roster", roster}};
+    return match_entry("EUW1_" + std::to_string(7300000000 - i), kNewest - i * kHour, champion, i % 3 != 0);
 }
 
 json::object rank(int wins, int losses) {
@@ -78,11 +39,9 @@ json::object role(const char* position, int games, int wins, int kills, int deat
             {"avgKillParticipation", kp}};
 }
 
-// The statistics service (and the static-data hosts) on one plain HTTP peer
-// that any page origin may read.
-class Service {
+class Service : public ServiceStandIn {
 public:
-    Service() : peer_(FakePeerOptions{.tls = false}) {
+    Service() {
         json_route("GET", "/v1/seasons", [](const RecordedRequest&) {
             return json::value(json::array{
                 json::object{{"code", "S2025_1"}, {"label", "Saison 2025 — split 1"}, {"startAt", 1}, {"endAt", 2}, {"isCurrent", false}},
@@ -144,9 +103,6 @@ public:
         });
     }
 
-    unsigned short port() const { return peer_.port(); }
-    std::string url() const { return peer_.base_url(); }
-
     void set_profile(const std::string& riot_id, json::object p) {
         std::lock_guard lock(mutex_);
         profiles_[riot_id] = std::move(p);
@@ -163,33 +119,7 @@ public:
         history_size_ = n;
     }
 
-    std::vector<RecordedRequest> requests(const std::string& method, const std::string& path_part) const {
-        std::vector<RecordedRequest> out;
-        for (auto& r : peer_.requests())
-            if (r.method == method && r.path().find(path_part) != std::string::npos) out.push_back(r);
-        return out;
-    }
-    void clear() { peer_.clear_requests(); }
-
 private:
-    static FakeResponse cors(FakeResponse r) {
-        r.headers.emplace_back("Access-Control-Allow-Origin", "*");
-        return r;
-    }
-    static FakeResponse ok(const json::value& v) { return cors(FakeResponse::json(json::serialize(v))); }
-
-    void route(const std::string& method, const std::string& path, std::function<FakeResponse(const RecordedRequest&)> h) {
-        peer_.on(method, path, std::move(h));
-        FakeResponse preflight = FakeResponse::with_status(204);
-        preflight.headers = {{"Access-Control-Allow-Origin", "*"},
-                             {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
-                             {"Access-Control-Allow-Headers", "Authorization, Content-Type"}};
-        peer_.on("OPTIONS", path, std::move(preflight));
-    }
-    void json_route(const std::string& method, const std::string& path, std::function<json::value(const RecordedRequest&)> h) {
-        route(method, path, [h = std::move(h)](const RecordedRequest& r) { return ok(h(r)); });
-    }
-
     json::array history(const RecordedRequest& r) {
         std::lock_guard lock(mutex_);
         const int limit = std::stoi(param(r, "limit").value_or("50"));
@@ -202,7 +132,6 @@ private:
         return out;
     }
 
-    FakePeer peer_;
     mutable std::mutex mutex_;
     std::map<std::string, json::object> profiles_;
     unsigned refresh_status_ = 200;
@@ -212,65 +141,7 @@ private:
 };
 
 void write_installation(const TempHome& home, const Service& service, const std::string& token) {
-    json::object settings{{"serviceBaseUrl", service.url()},
-                          {"writeToken", token},
-                          {"staticData", {{"dataDragon", service.url()}, {"communityDragon", service.url()},
-                                          {"medals", service.url()}, {"wiki", service.url()}}}};
-    const fs::path file = home.config / "gg.quorvane.app" / "installation.json";
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json::serialize(settings);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-}
-
-// The page, driven through WebDriver.
-struct Page {
-    Session& s;
-
-    // Waits until `condition` (a page expression) holds, then gives `result`;
-    // null after 20 s.
-    json::value wait(const std::string& condition, const std::string& result = "true") {
-        return s.execute_async("const done = arguments[arguments.length - 1]; const t0 = Date.now();"
-                               "const $ = (q) => document.querySelector(q); const $$ = (q) => [...document.querySelectorAll(q)];"
-                               "const text = (q) => $(q)?.textContent ?? null;"
-                               "const byText = (q, t) => $$(q).find(e => e.textContent.trim() === t);"
-                               "(function poll() { try { if (" + condition + ") return done(" + result + "); } catch (e) {}"
-                               " if (Date.now() - t0 > 20000) return done(null); setTimeout(poll, 100); })();");
-    }
-    bool until(const std::string& condition) {
-        auto r = wait(condition);
-        return r.is_bool() && r.as_bool();
-    }
-    std::string where() { return std::string(s.execute("return location.pathname + location.search;").as_string()); }
-    // An in-page move, as a link would make it.
-    void go(const std::string& path) {
-        s.execute("history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate')); return null;",
-                  json::array{json::value(path)});
-    }
-    void click(const std::string& selector) {
-        s.execute("document.querySelector(arguments[0]).click(); return null;", json::array{json::value(selector)});
-    }
-    void click_button(const std::string& name) {
-        s.execute("[...document.querySelectorAll('button')].find(b => b.getAttribute('aria-label') === arguments[0]"
-                  " || b.textContent.trim() === arguments[0]).click(); return null;",
-                  json::array{json::value(name)});
-    }
-    // Real key presses into the element.
-    void type(const std::string& selector, const std::string& text) {
-        auto el = s.call(boost::beast::http::verb::post, "/element",
-                         json::object{{"using", "css selector"}, {"value", selector}});
-        const std::string id(el.as_object().begin()->value().as_string());
-        s.call(boost::beast::http::verb::post, "/element/" + id + "/value", json::object{{"text", text}});
-    }
-    json::value js(const std::string& body) { return s.execute(body); }
-};
-
-// True once `check` holds, false after 20 s.
-template <class F> bool eventually(F check) {
-    for (int i = 0; i < 200; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    e2e::write_installation(home, service.url(), token);
 }
 
 const char* kName = "input[aria-label=\"Nom d'invocateur\"]";
@@ -466,9 +337,7 @@ TEST(RoadScreens, ProfileOverview) {
 
     // Another season reaches the statistics requests.
     service.clear();
-    page.js("const s = document.querySelector('select[aria-label=Saison]');"
-            "Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'S2025_1');"
-            "s.dispatchEvent(new Event('change', {bubbles: true})); return null;");
+    page.choose("select[aria-label=Saison]", "S2025_1");
     ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('season') === 'S2025_1' && $$('article').length === 50"));
     for (const char* part : {"/role-stats", "/champion-stats", "/performance-stats", "/match-history", "/v1/profile/by-riot-id"}) {
         auto got = service.requests("GET", part);
