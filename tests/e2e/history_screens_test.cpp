@@ -160,6 +160,12 @@ struct Fixture {
 
 const std::string kZephyr = "/p/Z%C3%A9phyr/EUW";
 
+// The first move once the interface is up (a move before would be lost).
+void open(Page& page, const std::string& path) {
+    ASSERT_TRUE(page.until("!!$('[data-screen]')")) << page.text();
+    page.go(path);
+}
+
 } // namespace
 
 TEST(HistoryScreens, HeatmapFiltersPagesSeasonsComparisonAndCopy) {
@@ -167,11 +173,11 @@ TEST(HistoryScreens, HeatmapFiltersPagesSeasonsComparisonAndCopy) {
     Fixture f;
     Session s(f.home, "history-lp-gains", {{"QUORVANE_API_URL", f.service.url()}});
     Page page{s};
-    page.go(kZephyr + "/lp-gains");
+    open(page, kZephyr + "/lp-gains");
     const std::string day = f.service.played_day();
     const std::string square = "[data-date=\"" + day + "\"]";
 
-    ASSERT_TRUE(page.until("$$('article').length === 50 && !!$('" + square + "[aria-label*=\"4 games\"]')"));
+    ASSERT_TRUE(page.until("$$('article').length === 50 && !!$('" + square + "[aria-label*=\"4 games\"]')")) << page.text();
     EXPECT_EQ(page.wait("true", "$$('.qv-section-head .faint-text').map(e => e.textContent)"),
               json::parse(R"(["// 80 JOURS","// GROUPÉES PAR JOUR"])"));
     auto label = page.js("return document.querySelector('" + square + "').getAttribute('aria-label');");
@@ -206,7 +212,7 @@ TEST(HistoryScreens, HeatmapFiltersPagesSeasonsComparisonAndCopy) {
     page.click_button("Filtrer par champion : tous les champions");
     ASSERT_TRUE(page.until("$$('[role=option]').length === 4"));
     EXPECT_EQ(page.js("return [...document.querySelectorAll('[role=option]')].map(o => o.textContent);"),
-              json::parse(R"(["Tous champions (3)","Ahri99G · 67%","Zed5G · 20%","Shaco0G · 0%"])"));
+              json::parse(R"j(["Tous champions (3)","Ahri99G · 67%","Zed5G · 20%","Shaco0G · 0%"])j"));
     page.js("[...document.querySelectorAll('[role=option]')].find(o => o.textContent.startsWith('Zed')).click(); return null;");
     EXPECT_TRUE(eventually([&] {
         auto r = f.service.requests("GET", "/match-history");
@@ -214,9 +220,8 @@ TEST(HistoryScreens, HeatmapFiltersPagesSeasonsComparisonAndCopy) {
     }));
     page.click_button("Réinitialiser tous les filtres");
     ASSERT_TRUE(page.until("$$('article').length === 50 && !$('button[aria-label=\"Réinitialiser tous les filtres\"]')"));
-    auto last = f.service.requests("GET", "/match-history").back();
-    EXPECT_FALSE(param(last, "position"));
-    EXPECT_FALSE(param(last, "championId"));
+    EXPECT_TRUE(page.until("byText('button', 'TOUS').getAttribute('aria-pressed') === 'true'"
+                           " && !!$('button[aria-label=\"Filtrer par champion : tous les champions\"]')"));
 
     // The next page starts before the last game shown; after 49 there is no more.
     f.service.clear();
@@ -227,8 +232,9 @@ TEST(HistoryScreens, HeatmapFiltersPagesSeasonsComparisonAndCopy) {
     EXPECT_EQ(param(pages.back(), "beforeMs"), std::to_string(kNewest - 49 * kHour));
 
     // The copy: announced, and an image on the X clipboard.
-    page.click_button("Copier la heatmap en PNG dans le presse-papier");
-    EXPECT_TRUE(page.until("!!byText('div', 'Heatmap copiée dans le presse-papier')"));
+    page.js("window.__errors = []; const e = console.error; console.error = (...a) => { __errors.push(a.map(String).join(' ')); e(...a); }; return null;");
+    page.press("button[aria-label=\"Copier la heatmap en PNG dans le presse-papier\"]");
+    EXPECT_TRUE(page.until("!!byText('div', 'Heatmap copiée dans le presse-papier')")) << json::serialize(page.js("return window.__errors;"));
     EXPECT_NE(x_clipboard_targets().find("image/png"), std::string::npos) << x_clipboard_targets();
 
     // Another season: in the address, in place of the current entry.
@@ -256,8 +262,8 @@ TEST(HistoryScreens, CoplayersTableAndSharedMatches) {
     Fixture f;
     Session s(f.home, "history-coplayers", {{"QUORVANE_API_URL", f.service.url()}});
     Page page{s};
-    page.go(kZephyr + "/coplayers");
-    ASSERT_TRUE(page.until("$$('.qv-coplayers tbody tr').length === 20"));
+    open(page, kZephyr + "/coplayers");
+    ASSERT_TRUE(page.until("$$('.qv-coplayers tbody tr').length === 20")) << page.text();
     EXPECT_EQ(page.wait("true", "text('nav[aria-label=\"Pagination des co-joueurs\"] [aria-live]')"), json::value("page 1 / 3"));
     s.screenshot("coplayers");
 
@@ -295,7 +301,7 @@ TEST(HistoryScreens, ChampionScreens) {
     Fixture f;
     Session s(f.home, "history-champions", {{"QUORVANE_API_URL", f.service.url()}});
     Page page{s};
-    page.go(kZephyr + "/champions?season=C");
+    open(page, kZephyr + "/champions?season=C");
     ASSERT_TRUE(page.until("$$('.qv-cst a[role=row]').length === 3"));
     // The score is grouped in the web view's own locale.
     auto count = page.js("return document.querySelector('[data-testid=champions-count]').textContent;");
@@ -349,7 +355,7 @@ TEST(HistoryScreens, CodexWithoutStaticData) {
     f.service.set_static_data(false);
     Session s(f.home, "history-codex-offline", {{"QUORVANE_API_URL", f.service.url()}});
     Page page{s};
-    page.go("/champions");
+    open(page, "/champions");
     EXPECT_EQ(page.wait("!!$('[role=alert]')", "text('[role=alert]')"),
               json::value("✗ Impossible de charger la liste des champions."));
     EXPECT_EQ(f.service.requests("GET", "/champion.json").size(), 2u); // once, and its one retry

@@ -137,6 +137,13 @@ struct Page {
                   " || b.textContent.trim() === arguments[0]).click(); return null;",
                   json::array{json::value(name)});
     }
+    // A real pointer click on the element, which counts as the user's gesture.
+    void press(const std::string& selector) {
+        auto el = s.call(boost::beast::http::verb::post, "/element",
+                         json::object{{"using", "css selector"}, {"value", selector}});
+        const std::string id(el.as_object().begin()->value().as_string());
+        s.call(boost::beast::http::verb::post, "/element/" + id + "/click", json::object{});
+    }
     // Real key presses into the element.
     void type(const std::string& selector, const std::string& text) {
         auto el = s.call(boost::beast::http::verb::post, "/element",
@@ -152,6 +159,8 @@ struct Page {
                   json::array{json::value(selector), json::value(value)});
     }
     json::value js(const std::string& body) { return s.execute(body); }
+    // What the page shows, for a failure's message.
+    std::string text() { return json::serialize(s.execute("return location.href + '\\n' + document.body.innerText.slice(0, 3000);")); }
 };
 
 // True once `check` holds, false after 20 s.

@@ -155,6 +155,16 @@ describe("MatchHistoryPage", () => {
   });
 });
 
+// A clipboard that, like the system's, waits for the items' data.
+function stubClipboard() {
+  const write = vi.fn(async (items: { items: Record<string, Promise<Blob>> }[]) => {
+    await Promise.all(items.flatMap((i) => Object.values(i.items)));
+  });
+  vi.stubGlobal("navigator", { clipboard: { write } });
+  vi.stubGlobal("ClipboardItem", class { constructor(public items: Record<string, Promise<Blob>>) {} });
+  return write;
+}
+
 describe("ActivityHeatmap copy", () => {
   const show = () =>
     render(<ActivityHeatmap records={[]} start={now - 5 * DAY} end={now} selected={null} onSelect={() => {}} />);
@@ -165,20 +175,22 @@ describe("ActivityHeatmap copy", () => {
     let finish!: (c: unknown) => void;
     const canvas = { toBlob: (cb: (b: Blob | null) => void) => cb(new Blob(["png"], { type: "image/png" })) };
     toCanvas.mockImplementation(() => new Promise((r) => (finish = r)));
-    const write = vi.fn(() => Promise.resolve());
-    vi.stubGlobal("navigator", { clipboard: { write } });
-    vi.stubGlobal("ClipboardItem", class { constructor(public items: Record<string, Blob>) {} });
+    const write = stubClipboard();
     show();
     fireEvent.click(button());
     fireEvent.click(button());
     expect(button().textContent).toBe("COPIE…");
     expect(toCanvas).toHaveBeenCalledTimes(1);
+    expect(write).toHaveBeenCalledTimes(1);
     const [node, options] = toCanvas.mock.calls[0];
     expect((node as HTMLElement).hasAttribute("data-capturing")).toBe(true);
     expect(options).toMatchObject({ backgroundColor: "#08090c", pixelRatio: 2 });
     await act(async () => finish(canvas));
+    // Written within the click, before the image was drawn.
     expect(write).toHaveBeenCalledTimes(1);
-    expect(Object.keys((write.mock.calls[0] as unknown as [{ items: object }[]])[0][0].items)).toEqual(["image/png"]);
+    const item = (write.mock.calls[0] as unknown as [{ items: Record<string, Promise<Blob>> }[]])[0][0];
+    expect(Object.keys(item.items)).toEqual(["image/png"]);
+    expect((await item.items["image/png"]).type).toBe("image/png");
     expect(screen.getByText("Heatmap copiée dans le presse-papier")).toBeTruthy();
     expect(button().textContent).toBe("✓ COPIÉ");
     await act(() => vi.advanceTimersByTimeAsync(1800));
@@ -189,6 +201,7 @@ describe("ActivityHeatmap copy", () => {
   it("ends in the error state when no image comes", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     toCanvas.mockResolvedValue({ toBlob: (cb: (b: Blob | null) => void) => cb(null) });
+    stubClipboard();
     show();
     await act(async () => fireEvent.click(button()));
     expect(button().textContent).toBe("✕ ERREUR");

@@ -5,7 +5,7 @@ export const CAPTURE_ATTR = "data-capturing";
 
 // While captured, the tile lays its grid out whole (no sideways scroll), so
 // the image holds every week and not only the part in view.
-export async function copyNodeAsPng(node: HTMLElement): Promise<void> {
+async function renderPng(node: HTMLElement): Promise<Blob> {
   node.setAttribute(CAPTURE_ATTR, "");
   let canvas: HTMLCanvasElement;
   try {
@@ -20,5 +20,14 @@ export async function copyNodeAsPng(node: HTMLElement): Promise<void> {
   }
   const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
   if (!blob) throw new Error("blob null");
-  await navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]);
+  return blob;
+}
+
+// The clipboard is written at once, within the click that asked for it (the
+// web view allows a write only there), with the image still to come.
+export async function copyNodeAsPng(node: HTMLElement): Promise<void> {
+  const image = renderPng(node);
+  image.catch(() => undefined); // reported below, whatever the clipboard does
+  await navigator.clipboard.write([new ClipboardItem({ "image/png": image })]);
+  await image;
 }
