@@ -6,6 +6,7 @@
 
 #include "infrastructure/clip_store/adapter.hpp"
 #include "json/json.hpp"
+#include "support/temp_dir.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -73,12 +74,8 @@ int main(int argc, char** argv) {
     const int clips = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 10;
 
-    std::string templ = (fs::temp_directory_path() / "clip_store_bench.XXXXXX").string();
-    if (!::mkdtemp(templ.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = templ;
+    const quorvane::testing::TempDir scratch("clip_store_bench.");
+    const fs::path& root = scratch.path();
 
     auto t0 = Clock::now();
     std::uint64_t json_bytes = 0;
@@ -141,7 +138,5 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(size), du_bytes, clips + 1,
                 static_cast<long long>(du_bytes) - static_cast<long long>(size));
 
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return 0;
 }

@@ -12,9 +12,10 @@
 #include "infrastructure/ffmpeg/recorder.hpp"
 #include "infrastructure/process/child_process.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/runtime.hpp"
+#include "support/headless_app.hpp"
+#include "base/runtime.hpp"
 #include "presentation/commands/studio.hpp"
+#include "support/temp_dir.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +25,7 @@
 
 namespace fs = std::filesystem;
 namespace cmd = quorvane::presentation::commands;
-using quorvane::lib::run_sync;
+using quorvane::base::run_sync;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -44,11 +45,10 @@ int main() {
         std::fprintf(stderr, "recording_bench needs DISPLAY\n");
         return 1;
     }
-    char templ[] = "/tmp/quorvane-recording-bench-XXXXXX";
-    if (!::mkdtemp(templ)) return 1;
-    const fs::path dir = templ;
+    const quorvane::testing::TempDir scratch("quorvane-recording-bench-");
+    const fs::path& dir = scratch.path();
     const fs::path ffmpeg = fs::read_symlink("/proc/self/exe").parent_path() / "ffmpeg";
-    auto app = std::make_shared<quorvane::lib::HeadlessApp>(dir / "data");
+    auto app = std::make_shared<quorvane::testing::HeadlessApp>(dir / "data");
     app->set_sidecar("ffmpeg", ffmpeg);
     auto settings = std::make_shared<quorvane::infrastructure::SettingsStoreAdapter>(app);
     quorvane::domain::StudioSettings stored;
@@ -106,6 +106,5 @@ int main() {
                 idle_share * 100, rec_share * 100, ffmpeg_share * 100);
     std::printf("recording_state (the body of studio_get_recording_state) while recording: median %.2f us/call   (reference: file size query %.2f us)\n",
                 median(state_us), median(size_us));
-    fs::remove_all(dir, ec);
     return 0;
 }

@@ -15,7 +15,7 @@
 #include "infrastructure/lcu/rofl_files.hpp"
 #include "infrastructure/loopback_https/client.hpp"
 #include "infrastructure/loopback_https/websocket.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/lockfile_env.hpp"
@@ -98,7 +98,7 @@ void listing(int rounds) {
     std::size_t listed = 0;
     for (int r = 0; r < rounds + 1; ++r) {
         auto start = Clock::now();
-        auto list = lib::run_sync(adapter.list_local_replays());
+        auto list = base::run_sync(adapter.list_local_replays());
         const double t_whole = ms_since(start);
         if (!list) {
             std::printf("list_local_replays failed: %s\n", list.error().display().c_str());
@@ -202,7 +202,7 @@ void latency(int events) {
         return;
     }
     auto reference = std::make_shared<ReferenceClient>();
-    lib::spawn(ReferenceClient::run(reference, peer.port(), peer.password()));
+    base::spawn(ReferenceClient::run(reference, peer.port(), peer.password()));
     if (!peer.wait_for_ws_accepted(2, std::chrono::seconds(10)) || reference->failed) {
         std::printf("event latency: the reference client did not connect\n");
         return;

@@ -8,8 +8,8 @@
 
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/http_api/endpoints.hpp"
-#include "lib/runtime.hpp"
-#include "stats_model/sample_generator.hpp"
+#include "base/runtime.hpp"
+#include "support/sample_generator.hpp"
 #include "stats_model/stats_model.hpp"
 
 #include "fixtures/fake_peer.hpp"
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         std::vector<double> transfer, decode, total, curl;
         for (int i = 0; i < rounds; ++i) {
             auto t0 = Clock::now();
-            auto fetched = lib::run_sync(client->get_body(path));
+            auto fetched = base::run_sync(client->get_body(path));
             transfer.push_back(ms_since(t0));
             if (!fetched) {
                 std::fprintf(stderr, "transfer failed: %s\n", fetched.error().display().c_str());
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
             }
 
             auto t2 = Clock::now();
-            auto whole = lib::run_sync(client->get_match_history(puuid, query));
+            auto whole = base::run_sync(client->get_match_history(puuid, query));
             total.push_back(ms_since(t2));
             if (!whole) {
                 std::fprintf(stderr, "operation failed: %s\n", whole.error().display().c_str());

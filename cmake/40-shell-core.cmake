@@ -48,7 +48,7 @@ add_custom_command(
 
 # The generator shares the MIME table with the shell.
 add_executable(quorvane_embed_assets tools/embed_assets.cpp src/shell/core/mime.cpp)
-target_include_directories(quorvane_embed_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+quorvane_layer_root(quorvane_embed_assets shell ${CMAKE_SOURCE_DIR}/src/shell PRIVATE)
 
 add_custom_command(
   OUTPUT ${QUORVANE_EMBEDDED_ASSETS}
@@ -59,11 +59,11 @@ add_custom_command(
 
 file(GLOB QUORVANE_SHELL_CORE_SOURCES CONFIGURE_DEPENDS
   src/shell/core/*.cpp ${CMAKE_SOURCE_DIR}/config/*.cpp)
-# The generated table and the core's own sources do not need quorvane_lib to be
-# built first; keeping them in object libraries of their own lets the interface
+# The generated table and the core's own sources stand on nothing of the
+# program; keeping them in object libraries of their own lets the interface
 # build run in parallel with the rest.
 add_library(quorvane_embedded_assets OBJECT ${QUORVANE_EMBEDDED_ASSETS})
-target_include_directories(quorvane_embedded_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+quorvane_layer_root(quorvane_embedded_assets shell ${CMAKE_SOURCE_DIR}/src/shell PRIVATE)
 add_library(quorvane_shell_core_objects OBJECT ${QUORVANE_SHELL_CORE_SOURCES})
 # The update feed and the public key its packages must verify against
 # (Base64 of a minisign public-key file), compiled into the configuration.
@@ -74,13 +74,13 @@ set(QUORVANE_UPDATE_PUBKEY
   CACHE STRING "Base64 of the minisign public-key file that update packages are verified against")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/config/app_config.cpp PROPERTIES COMPILE_DEFINITIONS
   "QUORVANE_UPDATE_ENDPOINT=\"${QUORVANE_UPDATE_ENDPOINT}\";QUORVANE_UPDATE_PUBKEY=\"${QUORVANE_UPDATE_PUBKEY}\"")
-target_include_directories(quorvane_shell_core_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quorvane_shell_core_objects PUBLIC Boost::json Threads::Threads)
+quorvane_layer_root(quorvane_shell_core_objects shell ${CMAKE_SOURCE_DIR}/src/shell)
+target_link_libraries(quorvane_shell_core_objects PUBLIC quorvane_base Boost::json Threads::Threads)
 
 add_library(quorvane_shell_core STATIC
   $<TARGET_OBJECTS:quorvane_shell_core_objects> $<TARGET_OBJECTS:quorvane_embedded_assets>)
-target_include_directories(quorvane_shell_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quorvane_shell_core PUBLIC quorvane_lib Boost::json Threads::Threads)
+quorvane_layer_root(quorvane_shell_core shell ${CMAKE_SOURCE_DIR}/src/shell)
+target_link_libraries(quorvane_shell_core PUBLIC quorvane_base Boost::json Threads::Threads)
 
 # The interface's own unit tests.
 enable_testing()
@@ -93,8 +93,7 @@ set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_CO
 # writes them, `ninja ui_records` refreshes the checked-in copy and the test
 # fails while that copy is behind the tables.
 add_executable(quorvane_ts_records tools/ts_records.cpp)
-target_link_libraries(quorvane_ts_records PRIVATE stats_model quorvane_json)
-target_include_directories(quorvane_ts_records PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(quorvane_ts_records PRIVATE stats_model quorvane_domain)
 add_custom_target(ui_records
   COMMAND quorvane_ts_records ${QUORVANE_UI_DIR}/src/api/records.generated.ts
   COMMENT "Writing the interface's record types from the field tables"

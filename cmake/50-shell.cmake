@@ -1,7 +1,10 @@
 # The desktop shell on GTK 3 + WebKitGTK 4.1 and the program itself.
 #
 #   quorvane_shell   windows, web views, page bridge, URI schemes, facilities
-#   quorvane         the executable
+#                    (over the platform layer, beside the commands, below
+#                    lib; the process and updater facilities also use the
+#                    recording use cases and their adapters)
+#   quorvane         the executable: the program's entry, lib and the shell
 #   e2e_*            end-to-end tests (tests/e2e/*_test.cpp) that drive the
 #                    real program through WebKitWebDriver under X
 
@@ -10,14 +13,9 @@ if(QUORVANE_BUILD_SHELL)
 
   file(GLOB QUORVANE_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
   add_library(quorvane_shell STATIC ${QUORVANE_SHELL_SOURCES})
-  target_include_directories(quorvane_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_lib PkgConfig::QUORVANE_GTK)
+  target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_platform quorvane_presentation
+    quorvane_infrastructure PkgConfig::QUORVANE_GTK)
   target_compile_options(quorvane_shell PRIVATE -Wno-missing-field-initializers)
-
-  add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp)
-  # quorvane_lib's start-up code calls into the shell, which calls back into
-  # quorvane_lib: list the library on both sides of the shell.
-  target_link_libraries(quorvane PRIVATE quorvane_lib quorvane_shell quorvane_lib)
 
   # --- end-to-end tests ---------------------------------------------------------
   find_program(QUORVANE_WEBDRIVER WebKitWebDriver PATHS /usr/bin /usr/libexec/webkit2gtk-4.1)
@@ -27,14 +25,8 @@ if(QUORVANE_BUILD_SHELL)
     set(target e2e_${test_name})
     add_executable(${target} ${test_source})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
-    target_link_libraries(${target} PRIVATE Boost::json Boost::system GTest::gtest GTest::gtest_main Threads::Threads)
-    # A statistics service stand-in inside the test, whose requests it reads.
-    if(test_name STREQUAL "road_screens_test")
-      target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
-    endif()
-    if(test_name STREQUAL "history_screens_test")
-      target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
-    endif()
+    target_link_libraries(${target} PRIVATE quorvane_test_support Boost::json Boost::system GTest::gtest
+      GTest::gtest_main Threads::Threads)
     target_compile_definitions(${target} PRIVATE
       QUORVANE_PROGRAM="$<TARGET_FILE:quorvane>"
       QUORVANE_WEBDRIVER="${QUORVANE_WEBDRIVER}"
@@ -43,8 +35,9 @@ if(QUORVANE_BUILD_SHELL)
       QUORVANE_FAKE_PEER="$<TARGET_FILE:fake_peer>")
     # The fakes of the statistics service and the static-data hosts.
     add_dependencies(${target} quorvane fake_peer)
-    # The update server and the League client stand-ins run inside the test.
-    if(test_name MATCHES "^(updater|replays)_test$")
+    # The update server, League client and statistics service stand-ins that
+    # run inside the test.
+    if(test_name MATCHES "^(updater|replays|watcher|road_screens|history_screens)_test$")
       target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
     endif()
     add_test(NAME ${target} COMMAND ${target})
@@ -57,10 +50,13 @@ if(QUORVANE_BUILD_SHELL)
   endforeach()
 else()
   # Without the shell the program cannot show anything; it still builds.
-  add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/shell/headless/no_shell.cpp)
-  target_link_libraries(quorvane PRIVATE quorvane_lib)
+  add_library(quorvane_shell STATIC ${CMAKE_SOURCE_DIR}/src/shell/headless/no_shell.cpp)
+  target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_platform)
 endif()
 
+# The shell calls start-up only through the hooks the entry hands it.
+add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/lib/run.cpp)
+target_link_libraries(quorvane PRIVATE quorvane_lib quorvane_shell)
 # The replay benchmark drives the real window like the end-to-end tests.
 cmake_language(DEFER CALL _quorvane_replays_bench_needs_window)
 function(_quorvane_replays_bench_needs_window)

@@ -61,4 +61,4 @@ add_custom_command(
   DEPENDS ${QUORVANE_CA_FILES} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Embedding the public root certificates"
   VERBATIM)
-target_sources(quorvane_lib PRIVATE ${QUORVANE_CA_SOURCE})
+target_sources(quorvane_infrastructure PRIVATE ${QUORVANE_CA_SOURCE})

@@ -11,8 +11,9 @@
 #   bridge_message   a page's bridge message and the command argument readers
 #
 # Each fuzz/<target>_fuzz.cpp is built with clang, -fsanitize=fuzzer,address,
-# undefined, straight from the sources (no CMake), into build-fuzz/ (FUZZ_DIR
-# overrides). Findings are written to build-fuzz/artifacts/<target>/.
+# undefined, through CMake (the QUORVANE_FUZZ configuration of
+# cmake/toolchain/clang-fuzz.cmake) into build-fuzz/ (FUZZ_DIR overrides).
+# Findings are written to build-fuzz/artifacts/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN=${1:-60}
@@ -30,57 +31,15 @@ else
   esac
 fi
 
-# The JSON layer uses std::expected, which needs clang 16 or later with libstdc++.
-CXX_FUZZ=${CXX_FUZZ:-}
-if [ -z "$CXX_FUZZ" ]; then
-  for c in clang++-19 clang++-18 clang++-17 clang++-16 clang++; do
-    if command -v "$c" >/dev/null && [ "$("$c" -dumpversion | cut -d. -f1)" -ge 16 ]; then CXX_FUZZ=$c; break; fi
-  done
-fi
-if [ -z "$CXX_FUZZ" ]; then
-  echo "fuzz.sh: no clang++ 16 or later found (scripts/install-deps.sh installs clang-16 and libclang-rt-16-dev)" >&2
+# clang 16 or later ($CXX_FUZZ overrides), through CMake's fuzzing toolchain.
+cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain/clang-fuzz.cmake >/dev/null || {
+  echo "fuzz.sh: configuring failed (scripts/install-deps.sh installs clang-16 and libclang-rt-16-dev)" >&2
   exit 2
-fi
-
-# libstdc++ 12 offers std::expected only when __cpp_concepts is 202002; clang 16
-# to 18 implement what it needs (conditionally trivial special members) but
-# still announce 201907.
-CONCEPTS_FLAGS=()
-if [ "$(echo __cpp_concepts | "$CXX_FUZZ" -std=c++2b -E -P -x c++ - | tr -d 'L ')" -lt 202002 ]; then
-  CONCEPTS_FLAGS=(-D__cpp_concepts=202002L -Wno-builtin-macro-redefined -Wno-macro-redefined)
-fi
-
-mkdir -p "$FUZZ_DIR/obj"
-# Boost.JSON compiled into the targets, so that it is instrumented too.
-BOOST_JSON_SRC="$FUZZ_DIR/obj/boost_json.cpp"
-[ -e "$BOOST_JSON_SRC" ] || echo '#include <boost/json/src.hpp>' > "$BOOST_JSON_SRC"
-
-FLAGS=(-std=c++2b -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       "${CONCEPTS_FLAGS[@]}" -DBOOST_JSON_NO_LIB -DBOOST_CONTAINER_NO_LIB -I. -Isrc)
-
-sources_of() {
-  case "$1" in
-    stats_model) echo fuzz/stats_model_fuzz.cpp src/json/json.cpp stats_model/*.cpp "$BOOST_JSON_SRC" ;;
-    lockfile) echo fuzz/lockfile_fuzz.cpp src/infrastructure/lcu/lockfile.cpp src/domain/unicode.cpp src/domain/error.cpp ;;
-    bridge_message) echo fuzz/bridge_message_fuzz.cpp src/json/json.cpp "$BOOST_JSON_SRC" ;;
-  esac
 }
-
-# Builds one target: one object per source, compiled in parallel, rebuilt when
-# its source, a header of the layers it reads or this script changed.
-build_target() {
-  local target=$1 objects=() pids=() src obj newest
-  newest=$(ls -t src/json/*.hpp stats_model/*.hpp src/domain/*.hpp src/infrastructure/lcu/lockfile.hpp "$0" | head -1)
-  for src in $(sources_of "$target"); do
-    obj="$FUZZ_DIR/obj/$(basename "$src" .cpp).o"
-    objects+=("$obj")
-    if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ "$newest" -nt "$obj" ]; then
-      "$CXX_FUZZ" "${FLAGS[@]}" -c "$src" -o "$obj" & pids+=($!)
-    fi
-  done
-  for p in "${pids[@]}"; do wait "$p"; done
-  "$CXX_FUZZ" "${FLAGS[@]}" "${objects[@]}" -o "$FUZZ_DIR/${target}_fuzz"
-}
+fuzz_targets=()
+for target in "${TARGETS[@]}"; do fuzz_targets+=("${target}_fuzz"); done
+cmake --build "$FUZZ_DIR" -j"$(nproc)" --target "${fuzz_targets[@]}"
 
 # Seeds: the statistics answer fixtures, a few lockfiles, a few messages.
 seed_target() {
@@ -101,7 +60,6 @@ seed_target() {
 }
 
 for target in "${TARGETS[@]}"; do
-  build_target "$target"
   seed_target "$target"
   mkdir -p "$FUZZ_DIR/artifacts/$target"
   echo "fuzz.sh: $target for ${SECONDS_TO_RUN}s"

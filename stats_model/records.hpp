@@ -12,7 +12,7 @@
 // Every integer is a signed 64-bit integer and every fractional value a double;
 // texts such as tiers, queue types and positions are free text, passed through.
 
-#include "json/json.hpp"
+#include "json/record.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -411,10 +411,6 @@ struct ActivityTimeline {
     bool operator==(const ActivityTimeline&) const = default;
 };
 
-// Defaults of the three fields of `MatchHistoryEntry` that may be left out.
-inline std::int64_t zero_count() { return 0; }
-inline std::vector<RosterParticipant> empty_roster() { return {}; }
-
 // The 28 records in declaration order.
 template <class... T>
 struct TypeList {
@@ -434,370 +430,469 @@ using AllRecords =
 
 namespace quorvane::json {
 
-#define QUORVANE_STATS_RECORD(T) \
-    template <>                  \
-    struct Record<::quorvane::stats::T> {                                   \
-        using S = ::quorvane::stats::T;                                     \
-        static constexpr std::string_view name = #T;                        \
-        static constexpr auto fields = std::make_tuple(
-#define QUORVANE_STATS_END \
-        );                 \
-    };
+template <>
+struct Record<stats::MatchDetail> {
+    using T = stats::MatchDetail;
+    static constexpr std::string_view name = "MatchDetail";
+    static constexpr auto fields = std::make_tuple(
+        required("matchId", &T::match_id),
+        required("queueId", &T::queue_id),
+        required("gameCreation", &T::game_creation),
+        required("gameDuration", &T::game_duration),
+        optional("gameVersion", &T::game_version),
+        required("teams", &T::teams));
+};
 
-QUORVANE_STATS_RECORD(MatchDetail)
-    required("matchId", &S::match_id),
-    required("queueId", &S::queue_id),
-    required("gameCreation", &S::game_creation),
-    required("gameDuration", &S::game_duration),
-    optional("gameVersion", &S::game_version),
-    required("teams", &S::teams)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::TeamDetail> {
+    using T = stats::TeamDetail;
+    static constexpr std::string_view name = "TeamDetail";
+    static constexpr auto fields = std::make_tuple(
+        required("teamId", &T::team_id),
+        required("win", &T::win),
+        required("participants", &T::participants),
+        required("objectives", &T::objectives),
+        required("bans", &T::bans));
+};
 
-QUORVANE_STATS_RECORD(TeamDetail)
-    required("teamId", &S::team_id),
-    required("win", &S::win),
-    required("participants", &S::participants),
-    required("objectives", &S::objectives),
-    required("bans", &S::bans)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::TeamObjectives> {
+    using T = stats::TeamObjectives;
+    static constexpr std::string_view name = "TeamObjectives";
+    static constexpr auto fields = std::make_tuple(
+        required("championKills", &T::champion_kills),
+        required("towers", &T::towers),
+        required("inhibitors", &T::inhibitors),
+        required("dragons", &T::dragons),
+        required("barons", &T::barons),
+        required("heralds", &T::heralds),
+        required("hordes", &T::hordes),
+        required("atakhan", &T::atakhan));
+};
 
-QUORVANE_STATS_RECORD(TeamObjectives)
-    required("championKills", &S::champion_kills),
-    required("towers", &S::towers),
-    required("inhibitors", &S::inhibitors),
-    required("dragons", &S::dragons),
-    required("barons", &S::barons),
-    required("heralds", &S::heralds),
-    required("hordes", &S::hordes),
-    required("atakhan", &S::atakhan)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::ObjectiveStat> {
+    using T = stats::ObjectiveStat;
+    static constexpr std::string_view name = "ObjectiveStat";
+    static constexpr auto fields = std::make_tuple(
+        required("first", &T::first),
+        required("kills", &T::kills));
+};
 
-QUORVANE_STATS_RECORD(ObjectiveStat)
-    required("first", &S::first),
-    required("kills", &S::kills)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::PingCounts> {
+    using T = stats::PingCounts;
+    static constexpr std::string_view name = "PingCounts";
+    static constexpr auto fields = std::make_tuple(
+        required("allIn", &T::all_in),
+        required("assistMe", &T::assist_me),
+        required("basic", &T::basic),
+        required("command", &T::command),
+        required("danger", &T::danger),
+        required("enemyMissing", &T::enemy_missing),
+        required("enemyVision", &T::enemy_vision),
+        required("getBack", &T::get_back),
+        required("hold", &T::hold),
+        required("needVision", &T::need_vision),
+        required("onMyWay", &T::on_my_way),
+        required("push", &T::push),
+        required("retreat", &T::retreat),
+        required("visionCleared", &T::vision_cleared));
+};
 
-QUORVANE_STATS_RECORD(PingCounts)
-    required("allIn", &S::all_in),
-    required("assistMe", &S::assist_me),
-    required("basic", &S::basic),
-    required("command", &S::command),
-    required("danger", &S::danger),
-    required("enemyMissing", &S::enemy_missing),
-    required("enemyVision", &S::enemy_vision),
-    required("getBack", &S::get_back),
-    required("hold", &S::hold),
-    required("needVision", &S::need_vision),
-    required("onMyWay", &S::on_my_way),
-    required("push", &S::push),
-    required("retreat", &S::retreat),
-    required("visionCleared", &S::vision_cleared)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::Season> {
+    using T = stats::Season;
+    static constexpr std::string_view name = "Season";
+    static constexpr auto fields = std::make_tuple(
+        required("code", &T::code),
+        required("label", &T::label),
+        required("startAt", &T::start_at),
+        optional("endAt", &T::end_at),
+        required("isCurrent", &T::is_current));
+};
 
-QUORVANE_STATS_RECORD(Season)
-    required("code", &S::code),
-    required("label", &S::label),
-    required("startAt", &S::start_at),
-    optional("endAt", &S::end_at),
-    required("isCurrent", &S::is_current)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::TeamBan> {
+    using T = stats::TeamBan;
+    static constexpr std::string_view name = "TeamBan";
+    static constexpr auto fields = std::make_tuple(
+        required("championId", &T::champion_id),
+        required("pickTurn", &T::pick_turn));
+};
 
-QUORVANE_STATS_RECORD(TeamBan)
-    required("championId", &S::champion_id),
-    required("pickTurn", &S::pick_turn)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::ParticipantDetail> {
+    using T = stats::ParticipantDetail;
+    static constexpr std::string_view name = "ParticipantDetail";
+    static constexpr auto fields = std::make_tuple(
+        required("puuid", &T::puuid),
+        optional("gameName", &T::game_name),
+        optional("tagLine", &T::tag_line),
+        required("teamId", &T::team_id),
+        required("win", &T::win),
+        required("championId", &T::champion_id),
+        required("championName", &T::champion_name),
+        optional("position", &T::position),
+        required("kills", &T::kills),
+        required("deaths", &T::deaths),
+        required("assists", &T::assists),
+        required("goldEarned", &T::gold_earned),
+        required("totalDamageDealtToChampions", &T::total_damage_dealt_to_champions),
+        required("totalMinionsKilled", &T::total_minions_killed),
+        required("neutralMinionsKilled", &T::neutral_minions_killed),
+        required("visionScore", &T::vision_score),
+        required("wardsPlaced", &T::wards_placed),
+        required("items", &T::items),
+        required("summonerSpells", &T::summoner_spells),
+        optional("primaryStyle", &T::primary_style),
+        optional("subStyle", &T::sub_style),
+        optional("primaryQuorvane", &T::primary_quorvane),
+        optional("roleBoundItem", &T::role_bound_item),
+        required("champLevel", &T::champ_level),
+        required("doubleKills", &T::double_kills),
+        required("tripleKills", &T::triple_kills),
+        required("quadraKills", &T::quadra_kills),
+        required("pentaKills", &T::penta_kills),
+        required("firstBloodKill", &T::first_blood_kill),
+        required("firstTowerKill", &T::first_tower_kill),
+        required("totalDamageTaken", &T::total_damage_taken),
+        required("damageSelfMitigated", &T::damage_self_mitigated),
+        required("damageDealtToObjectives", &T::damage_dealt_to_objectives),
+        required("damageDealtToTurrets", &T::damage_dealt_to_turrets),
+        required("physicalDamageToChampions", &T::physical_damage_to_champions),
+        required("magicDamageToChampions", &T::magic_damage_to_champions),
+        required("trueDamageToChampions", &T::true_damage_to_champions),
+        required("timeCCingOthers", &T::time_ccing_others),
+        required("controlWardsPlaced", &T::control_wards_placed),
+        required("wardsKilled", &T::wards_killed),
+        required("goldSpent", &T::gold_spent),
+        required("largestKillingSpree", &T::largest_killing_spree),
+        required("largestMultiKill", &T::largest_multi_kill),
+        required("largestCriticalStrike", &T::largest_critical_strike),
+        required("totalHealsOnTeammates", &T::total_heals_on_teammates),
+        required("totalDamageShieldedOnTeammates", &T::total_damage_shielded_on_teammates),
+        required("teamKills", &T::team_kills),
+        required("championTransform", &T::champion_transform),
+        required("profileIcon", &T::profile_icon),
+        optional("tier", &T::tier),
+        optional("division", &T::division),
+        optional("leaguePoints", &T::league_points),
+        optional("runes", &T::runes),
+        required("spell1Casts", &T::spell1_casts),
+        required("spell2Casts", &T::spell2_casts),
+        required("spell3Casts", &T::spell3_casts),
+        required("spell4Casts", &T::spell4_casts),
+        required("summoner1Casts", &T::summoner1_casts),
+        required("summoner2Casts", &T::summoner2_casts),
+        required("pings", &T::pings));
+};
 
-QUORVANE_STATS_RECORD(ParticipantDetail)
-    required("puuid", &S::puuid),
-    optional("gameName", &S::game_name),
-    optional("tagLine", &S::tag_line),
-    required("teamId", &S::team_id),
-    required("win", &S::win),
-    required("championId", &S::champion_id),
-    required("championName", &S::champion_name),
-    optional("position", &S::position),
-    required("kills", &S::kills),
-    required("deaths", &S::deaths),
-    required("assists", &S::assists),
-    required("goldEarned", &S::gold_earned),
-    required("totalDamageDealtToChampions", &S::total_damage_dealt_to_champions),
-    required("totalMinionsKilled", &S::total_minions_killed),
-    required("neutralMinionsKilled", &S::neutral_minions_killed),
-    required("visionScore", &S::vision_score),
-    required("wardsPlaced", &S::wards_placed),
-    required("items", &S::items),
-    required("summonerSpells", &S::summoner_spells),
-    optional("primaryStyle", &S::primary_style),
-    optional("subStyle", &S::sub_style),
-    optional("primaryQuorvane", &S::primary_quorvane),
-    optional("roleBoundItem", &S::role_bound_item),
-    required("champLevel", &S::champ_level),
-    required("doubleKills", &S::double_kills),
-    required("tripleKills", &S::triple_kills),
-    required("quadraKills", &S::quadra_kills),
-    required("pentaKills", &S::penta_kills),
-    required("firstBloodKill", &S::first_blood_kill),
-    required("firstTowerKill", &S::first_tower_kill),
-    required("totalDamageTaken", &S::total_damage_taken),
-    required("damageSelfMitigated", &S::damage_self_mitigated),
-    required("damageDealtToObjectives", &S::damage_dealt_to_objectives),
-    required("damageDealtToTurrets", &S::damage_dealt_to_turrets),
-    required("physicalDamageToChampions", &S::physical_damage_to_champions),
-    required("magicDamageToChampions", &S::magic_damage_to_champions),
-    required("trueDamageToChampions", &S::true_damage_to_champions),
-    required("timeCCingOthers", &S::time_ccing_others),
-    required("controlWardsPlaced", &S::control_wards_placed),
-    required("wardsKilled", &S::wards_killed),
-    required("goldSpent", &S::gold_spent),
-    required("largestKillingSpree", &S::largest_killing_spree),
-    required("largestMultiKill", &S::largest_multi_kill),
-    required("largestCriticalStrike", &S::largest_critical_strike),
-    required("totalHealsOnTeammates", &S::total_heals_on_teammates),
-    required("totalDamageShieldedOnTeammates", &S::total_damage_shielded_on_teammates),
-    required("teamKills", &S::team_kills),
-    required("championTransform", &S::champion_transform),
-    required("profileIcon", &S::profile_icon),
-    optional("tier", &S::tier),
-    optional("division", &S::division),
-    optional("leaguePoints", &S::league_points),
-    optional("runes", &S::runes),
-    required("spell1Casts", &S::spell1_casts),
-    required("spell2Casts", &S::spell2_casts),
-    required("spell3Casts", &S::spell3_casts),
-    required("spell4Casts", &S::spell4_casts),
-    required("summoner1Casts", &S::summoner1_casts),
-    required("summoner2Casts", &S::summoner2_casts),
-    required("pings", &S::pings)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::CompleteRunes> {
+    using T = stats::CompleteRunes;
+    static constexpr std::string_view name = "CompleteRunes";
+    static constexpr auto fields = std::make_tuple(
+        required("primaryStyle", &T::primary_style),
+        required("primaryPerks", &T::primary_perks),
+        required("subStyle", &T::sub_style),
+        required("subPerks", &T::sub_perks),
+        required("statOffense", &T::stat_offense),
+        required("statFlex", &T::stat_flex),
+        required("statDefense", &T::stat_defense));
+};
 
-QUORVANE_STATS_RECORD(CompleteRunes)
-    required("primaryStyle", &S::primary_style),
-    required("primaryPerks", &S::primary_perks),
-    required("subStyle", &S::sub_style),
-    required("subPerks", &S::sub_perks),
-    required("statOffense", &S::stat_offense),
-    required("statFlex", &S::stat_flex),
-    required("statDefense", &S::stat_defense)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::PlayerProfile> {
+    using T = stats::PlayerProfile;
+    static constexpr std::string_view name = "PlayerProfile";
+    static constexpr auto fields = std::make_tuple(
+        required("puuid", &T::puuid),
+        required("gameName", &T::game_name),
+        required("tagLine", &T::tag_line),
+        required("region", &T::region),
+        required("summonerLevel", &T::summoner_level),
+        required("profileIconId", &T::profile_icon_id),
+        optional("lastCrawledAt", &T::last_crawled_at),
+        required("ranks", &T::ranks),
+        required("topMasteries", &T::top_masteries),
+        required("aggregate", &T::aggregate),
+        required("masteryScore", &T::mastery_score),
+        required("championsPlayed", &T::champions_played));
+};
 
-QUORVANE_STATS_RECORD(PlayerProfile)
-    required("puuid", &S::puuid),
-    required("gameName", &S::game_name),
-    required("tagLine", &S::tag_line),
-    required("region", &S::region),
-    required("summonerLevel", &S::summoner_level),
-    required("profileIconId", &S::profile_icon_id),
-    optional("lastCrawledAt", &S::last_crawled_at),
-    required("ranks", &S::ranks),
-    required("topMasteries", &S::top_masteries),
-    required("aggregate", &S::aggregate),
-    required("masteryScore", &S::mastery_score),
-    required("championsPlayed", &S::champions_played)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::RankEntry> {
+    using T = stats::RankEntry;
+    static constexpr std::string_view name = "RankEntry";
+    static constexpr auto fields = std::make_tuple(
+        required("queueType", &T::queue_type),
+        required("tier", &T::tier),
+        optional("division", &T::division),
+        required("leaguePoints", &T::league_points),
+        required("wins", &T::wins),
+        required("losses", &T::losses),
+        required("hotStreak", &T::hot_streak));
+};
 
-QUORVANE_STATS_RECORD(RankEntry)
-    required("queueType", &S::queue_type),
-    required("tier", &S::tier),
-    optional("division", &S::division),
-    required("leaguePoints", &S::league_points),
-    required("wins", &S::wins),
-    required("losses", &S::losses),
-    required("hotStreak", &S::hot_streak)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::MasteryEntry> {
+    using T = stats::MasteryEntry;
+    static constexpr std::string_view name = "MasteryEntry";
+    static constexpr auto fields = std::make_tuple(
+        required("championId", &T::champion_id),
+        required("championLevel", &T::champion_level),
+        required("championPoints", &T::champion_points),
+        optional("lastPlayTime", &T::last_play_time));
+};
 
-QUORVANE_STATS_RECORD(MasteryEntry)
-    required("championId", &S::champion_id),
-    required("championLevel", &S::champion_level),
-    required("championPoints", &S::champion_points),
-    optional("lastPlayTime", &S::last_play_time)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::AggregateStats> {
+    using T = stats::AggregateStats;
+    static constexpr std::string_view name = "AggregateStats";
+    static constexpr auto fields = std::make_tuple(
+        required("gamesCount", &T::games_count),
+        required("wins", &T::wins),
+        required("losses", &T::losses),
+        required("avgKda", &T::avg_kda),
+        required("avgCsPerMin", &T::avg_cs_per_min),
+        required("avgVisionScore", &T::avg_vision_score),
+        required("topChampions", &T::top_champions));
+};
 
-QUORVANE_STATS_RECORD(AggregateStats)
-    required("gamesCount", &S::games_count),
-    required("wins", &S::wins),
-    required("losses", &S::losses),
-    required("avgKda", &S::avg_kda),
-    required("avgCsPerMin", &S::avg_cs_per_min),
-    required("avgVisionScore", &S::avg_vision_score),
-    required("topChampions", &S::top_champions)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::PerformanceStats> {
+    using T = stats::PerformanceStats;
+    static constexpr std::string_view name = "PerformanceStats";
+    static constexpr auto fields = std::make_tuple(
+        required("gamesCount", &T::games_count),
+        required("pentaKills", &T::penta_kills),
+        required("quadraKills", &T::quadra_kills),
+        required("tripleKills", &T::triple_kills),
+        required("doubleKills", &T::double_kills),
+        required("firstBloodKills", &T::first_blood_kills),
+        required("firstBloodAssists", &T::first_blood_assists),
+        required("firstTowerKills", &T::first_tower_kills),
+        required("avgKillParticipation", &T::avg_kill_participation),
+        required("avgSoloKills", &T::avg_solo_kills),
+        required("avgDamagePerMinute", &T::avg_damage_per_minute),
+        required("avgGoldPerMinute", &T::avg_gold_per_minute),
+        required("magicDamageShare", &T::magic_damage_share),
+        required("physicalDamageShare", &T::physical_damage_share),
+        required("trueDamageShare", &T::true_damage_share),
+        required("avgPings", &T::avg_pings),
+        required("avgControlWards", &T::avg_control_wards));
+};
 
-QUORVANE_STATS_RECORD(PerformanceStats)
-    required("gamesCount", &S::games_count),
-    required("pentaKills", &S::penta_kills),
-    required("quadraKills", &S::quadra_kills),
-    required("tripleKills", &S::triple_kills),
-    required("doubleKills", &S::double_kills),
-    required("firstBloodKills", &S::first_blood_kills),
-    required("firstBloodAssists", &S::first_blood_assists),
-    required("firstTowerKills", &S::first_tower_kills),
-    required("avgKillParticipation", &S::avg_kill_participation),
-    required("avgSoloKills", &S::avg_solo_kills),
-    required("avgDamagePerMinute", &S::avg_damage_per_minute),
-    required("avgGoldPerMinute", &S::avg_gold_per_minute),
-    required("magicDamageShare", &S::magic_damage_share),
-    required("physicalDamageShare", &S::physical_damage_share),
-    required("trueDamageShare", &S::true_damage_share),
-    required("avgPings", &S::avg_pings),
-    required("avgControlWards", &S::avg_control_wards)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::ChampionStat> {
+    using T = stats::ChampionStat;
+    static constexpr std::string_view name = "ChampionStat";
+    static constexpr auto fields = std::make_tuple(
+        required("championId", &T::champion_id),
+        required("championName", &T::champion_name),
+        required("games", &T::games),
+        required("wins", &T::wins),
+        required("kills", &T::kills),
+        required("deaths", &T::deaths),
+        required("assists", &T::assists),
+        required("avgCsPerMin", &T::avg_cs_per_min),
+        required("avgDamage", &T::avg_damage),
+        required("avgVision", &T::avg_vision),
+        required("avgKillParticipation", &T::avg_kill_participation));
+};
 
-QUORVANE_STATS_RECORD(ChampionStat)
-    required("championId", &S::champion_id),
-    required("championName", &S::champion_name),
-    required("games", &S::games),
-    required("wins", &S::wins),
-    required("kills", &S::kills),
-    required("deaths", &S::deaths),
-    required("assists", &S::assists),
-    required("avgCsPerMin", &S::avg_cs_per_min),
-    required("avgDamage", &S::avg_damage),
-    required("avgVision", &S::avg_vision),
-    required("avgKillParticipation", &S::avg_kill_participation)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::SynergyEntry> {
+    using T = stats::SynergyEntry;
+    static constexpr std::string_view name = "SynergyEntry";
+    static constexpr auto fields = std::make_tuple(
+        required("puuid", &T::puuid),
+        optional("gameName", &T::game_name),
+        optional("tagLine", &T::tag_line),
+        required("gamesWith", &T::games_with),
+        required("winsWith", &T::wins_with),
+        required("wrWith", &T::wr_with),
+        required("wrBaseline", &T::wr_baseline),
+        required("synergyDelta", &T::synergy_delta));
+};
 
-QUORVANE_STATS_RECORD(SynergyEntry)
-    required("puuid", &S::puuid),
-    optional("gameName", &S::game_name),
-    optional("tagLine", &S::tag_line),
-    required("gamesWith", &S::games_with),
-    required("winsWith", &S::wins_with),
-    required("wrWith", &S::wr_with),
-    required("wrBaseline", &S::wr_baseline),
-    required("synergyDelta", &S::synergy_delta)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::RecentTarget> {
+    using T = stats::RecentTarget;
+    static constexpr std::string_view name = "RecentTarget";
+    static constexpr auto fields = std::make_tuple(
+        required("puuid", &T::puuid),
+        required("gameName", &T::game_name),
+        required("tagLine", &T::tag_line),
+        required("lastCrawledAt", &T::last_crawled_at),
+        required("gamesIndexed", &T::games_indexed),
+        required("wins", &T::wins),
+        required("losses", &T::losses),
+        optional("soloRank", &T::solo_rank));
+};
 
-QUORVANE_STATS_RECORD(RecentTarget)
-    required("puuid", &S::puuid),
-    required("gameName", &S::game_name),
-    required("tagLine", &S::tag_line),
-    required("lastCrawledAt", &S::last_crawled_at),
-    required("gamesIndexed", &S::games_indexed),
-    required("wins", &S::wins),
-    required("losses", &S::losses),
-    optional("soloRank", &S::solo_rank)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::CoPlayer> {
+    using T = stats::CoPlayer;
+    static constexpr std::string_view name = "CoPlayer";
+    static constexpr auto fields = std::make_tuple(
+        required("puuid", &T::puuid),
+        optional("gameName", &T::game_name),
+        optional("tagLine", &T::tag_line),
+        required("totalGames", &T::total_games),
+        required("gamesWith", &T::games_with),
+        required("winsWith", &T::wins_with),
+        required("gamesVs", &T::games_vs),
+        required("winsVs", &T::wins_vs),
+        required("lastMatchId", &T::last_match_id),
+        required("lastPlayedAt", &T::last_played_at),
+        optional("lastCrawledAt", &T::last_crawled_at));
+};
 
-QUORVANE_STATS_RECORD(CoPlayer)
-    required("puuid", &S::puuid),
-    optional("gameName", &S::game_name),
-    optional("tagLine", &S::tag_line),
-    required("totalGames", &S::total_games),
-    required("gamesWith", &S::games_with),
-    required("winsWith", &S::wins_with),
-    required("gamesVs", &S::games_vs),
-    required("winsVs", &S::wins_vs),
-    required("lastMatchId", &S::last_match_id),
-    required("lastPlayedAt", &S::last_played_at),
-    optional("lastCrawledAt", &S::last_crawled_at)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::ChampionAggregate> {
+    using T = stats::ChampionAggregate;
+    static constexpr std::string_view name = "ChampionAggregate";
+    static constexpr auto fields = std::make_tuple(
+        required("championId", &T::champion_id),
+        required("championName", &T::champion_name),
+        required("games", &T::games),
+        required("wins", &T::wins),
+        required("kills", &T::kills),
+        required("deaths", &T::deaths),
+        required("assists", &T::assists));
+};
 
-QUORVANE_STATS_RECORD(ChampionAggregate)
-    required("championId", &S::champion_id),
-    required("championName", &S::champion_name),
-    required("games", &S::games),
-    required("wins", &S::wins),
-    required("kills", &S::kills),
-    required("deaths", &S::deaths),
-    required("assists", &S::assists)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::CoplayerMatch> {
+    using T = stats::CoplayerMatch;
+    static constexpr std::string_view name = "CoplayerMatch";
+    static constexpr auto fields = std::make_tuple(
+        required("entry", &T::entry),
+        required("playedWith", &T::played_with),
+        required("otherChampionName", &T::other_champion_name));
+};
 
-QUORVANE_STATS_RECORD(CoplayerMatch)
-    required("entry", &S::entry),
-    required("playedWith", &S::played_with),
-    required("otherChampionName", &S::other_champion_name)
-QUORVANE_STATS_END
-
-QUORVANE_STATS_RECORD(RosterParticipant)
-    required("championId", &S::champion_id),
-    required("championName", &S::champion_name),
-    optional("position", &S::position),
-    required("teamId", &S::team_id)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::RosterParticipant> {
+    using T = stats::RosterParticipant;
+    static constexpr std::string_view name = "RosterParticipant";
+    static constexpr auto fields = std::make_tuple(
+        required("championId", &T::champion_id),
+        required("championName", &T::champion_name),
+        optional("position", &T::position),
+        required("teamId", &T::team_id));
+};
 
 // The only record with fields that may be left out: `controlWardsPlaced`,
 // `teamId` and `roster` take 0, 0 and an empty list when their key is absent
 // (never in place of null); in the array form `gameVersion` and those three may
 // also be missing where the array ends early.
-QUORVANE_STATS_RECORD(MatchHistoryEntry)
-    required("matchId", &S::match_id),
-    required("queueId", &S::queue_id),
-    required("gameCreation", &S::game_creation),
-    required("gameDuration", &S::game_duration),
-    optional("gameVersion", &S::game_version).omittable(),
-    required("championId", &S::champion_id),
-    required("championName", &S::champion_name),
-    optional("position", &S::position),
-    required("win", &S::win),
-    required("kills", &S::kills),
-    required("deaths", &S::deaths),
-    required("assists", &S::assists),
-    required("cs", &S::cs),
-    required("goldEarned", &S::gold_earned),
-    required("totalDamageDealtToChampions", &S::total_damage_dealt_to_champions),
-    required("visionScore", &S::vision_score),
-    defaulted("controlWardsPlaced", &S::control_wards_placed, &::quorvane::stats::zero_count).omittable(),
-    required("items", &S::items),
-    required("summonerSpells", &S::summoner_spells),
-    optional("primaryStyle", &S::primary_style),
-    optional("subStyle", &S::sub_style),
-    optional("primaryQuorvane", &S::primary_quorvane),
-    optional("roleBoundItem", &S::role_bound_item),
-    required("teamKills", &S::team_kills),
-    defaulted("teamId", &S::team_id, &::quorvane::stats::zero_count).omittable(),
-    defaulted("roster", &S::roster, &::quorvane::stats::empty_roster).omittable()
-QUORVANE_STATS_END
+template <>
+struct Record<stats::MatchHistoryEntry> {
+    using T = stats::MatchHistoryEntry;
+    static constexpr std::string_view name = "MatchHistoryEntry";
+    static constexpr auto fields = std::make_tuple(
+        required("matchId", &T::match_id),
+        required("queueId", &T::queue_id),
+        required("gameCreation", &T::game_creation),
+        required("gameDuration", &T::game_duration),
+        optional("gameVersion", &T::game_version).omittable(),
+        required("championId", &T::champion_id),
+        required("championName", &T::champion_name),
+        optional("position", &T::position),
+        required("win", &T::win),
+        required("kills", &T::kills),
+        required("deaths", &T::deaths),
+        required("assists", &T::assists),
+        required("cs", &T::cs),
+        required("goldEarned", &T::gold_earned),
+        required("totalDamageDealtToChampions", &T::total_damage_dealt_to_champions),
+        required("visionScore", &T::vision_score),
+        defaulted("controlWardsPlaced", &T::control_wards_placed).omittable(),
+        required("items", &T::items),
+        required("summonerSpells", &T::summoner_spells),
+        optional("primaryStyle", &T::primary_style),
+        optional("subStyle", &T::sub_style),
+        optional("primaryQuorvane", &T::primary_quorvane),
+        optional("roleBoundItem", &T::role_bound_item),
+        required("teamKills", &T::team_kills),
+        defaulted("teamId", &T::team_id).omittable(),
+        defaulted("roster", &T::roster).omittable());
+};
 
-QUORVANE_STATS_RECORD(RoleStat)
-    required("position", &S::position),
-    required("games", &S::games),
-    required("wins", &S::wins),
-    required("kills", &S::kills),
-    required("deaths", &S::deaths),
-    required("assists", &S::assists),
-    required("avgCsPerMin", &S::avg_cs_per_min),
-    required("avgVisionScore", &S::avg_vision_score),
-    required("avgDamagePerMinute", &S::avg_damage_per_minute),
-    required("avgKillParticipation", &S::avg_kill_participation)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::RoleStat> {
+    using T = stats::RoleStat;
+    static constexpr std::string_view name = "RoleStat";
+    static constexpr auto fields = std::make_tuple(
+        required("position", &T::position),
+        required("games", &T::games),
+        required("wins", &T::wins),
+        required("kills", &T::kills),
+        required("deaths", &T::deaths),
+        required("assists", &T::assists),
+        required("avgCsPerMin", &T::avg_cs_per_min),
+        required("avgVisionScore", &T::avg_vision_score),
+        required("avgDamagePerMinute", &T::avg_damage_per_minute),
+        required("avgKillParticipation", &T::avg_kill_participation));
+};
 
-QUORVANE_STATS_RECORD(ActivityTimeline)
-    required("heatmap", &S::heatmap),
-    required("currentStreak", &S::current_streak),
-    required("lpHistory", &S::lp_history),
-    required("totalPlaySeconds", &S::total_play_seconds),
-    required("dailyPlaySeconds", &S::daily_play_seconds)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::ActivityTimeline> {
+    using T = stats::ActivityTimeline;
+    static constexpr std::string_view name = "ActivityTimeline";
+    static constexpr auto fields = std::make_tuple(
+        required("heatmap", &T::heatmap),
+        required("currentStreak", &T::current_streak),
+        required("lpHistory", &T::lp_history),
+        required("totalPlaySeconds", &T::total_play_seconds),
+        required("dailyPlaySeconds", &T::daily_play_seconds));
+};
 
-QUORVANE_STATS_RECORD(HeatmapCell)
-    required("dayOfWeek", &S::day_of_week),
-    required("hour", &S::hour),
-    required("games", &S::games)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::HeatmapCell> {
+    using T = stats::HeatmapCell;
+    static constexpr std::string_view name = "HeatmapCell";
+    static constexpr auto fields = std::make_tuple(
+        required("dayOfWeek", &T::day_of_week),
+        required("hour", &T::hour),
+        required("games", &T::games));
+};
 
-QUORVANE_STATS_RECORD(StreakInfo)
-    required("isWinStreak", &S::is_win_streak),
-    required("length", &S::length)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::StreakInfo> {
+    using T = stats::StreakInfo;
+    static constexpr std::string_view name = "StreakInfo";
+    static constexpr auto fields = std::make_tuple(
+        required("isWinStreak", &T::is_win_streak),
+        required("length", &T::length));
+};
 
-QUORVANE_STATS_RECORD(LpPoint)
-    required("queueType", &S::queue_type),
-    required("snapshotAt", &S::snapshot_at),
-    required("tier", &S::tier),
-    optional("division", &S::division),
-    required("leaguePoints", &S::league_points),
-    required("wins", &S::wins),
-    required("losses", &S::losses)
-QUORVANE_STATS_END
+template <>
+struct Record<stats::LpPoint> {
+    using T = stats::LpPoint;
+    static constexpr std::string_view name = "LpPoint";
+    static constexpr auto fields = std::make_tuple(
+        required("queueType", &T::queue_type),
+        required("snapshotAt", &T::snapshot_at),
+        required("tier", &T::tier),
+        optional("division", &T::division),
+        required("leaguePoints", &T::league_points),
+        required("wins", &T::wins),
+        required("losses", &T::losses));
+};
 
-QUORVANE_STATS_RECORD(DailyPlay)
-    required("date", &S::date),
-    required("seconds", &S::seconds),
-    required("games", &S::games),
-    required("wins", &S::wins)
-QUORVANE_STATS_END
-
-#undef QUORVANE_STATS_RECORD
-#undef QUORVANE_STATS_END
+template <>
+struct Record<stats::DailyPlay> {
+    using T = stats::DailyPlay;
+    static constexpr std::string_view name = "DailyPlay";
+    static constexpr auto fields = std::make_tuple(
+        required("date", &T::date),
+        required("seconds", &T::seconds),
+        required("games", &T::games),
+        required("wins", &T::wins));
+};
 
 } // namespace quorvane::json

@@ -10,6 +10,7 @@
 // carries its description and the line and column where reading stopped
 // (`ReadError::to_string()` gives "description at line L column C").
 
+#include "json/json.hpp"
 #include "stats_model/records.hpp"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // League client and live game records.
 
-#include "json/json.hpp"
+#include "json/record.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -44,11 +44,18 @@ struct LiveEvent {
 
 } // namespace quorvane::domain
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::domain::CurrentSummonerInfo> {
-    using T = quorvane::domain::CurrentSummonerInfo;
+struct Record<domain::CurrentSummonerInfo> {
+    using T = domain::CurrentSummonerInfo;
     static constexpr std::string_view name = "CurrentSummonerInfo";
     static constexpr auto fields = std::make_tuple(
-        required("puuid", &T::puuid), required("gameName", &T::game_name), required("tagLine", &T::tag_line),
-        required("summonerLevel", &T::summoner_level), required("profileIconId", &T::profile_icon_id));
+        required("puuid", &T::puuid),
+        required("gameName", &T::game_name),
+        required("tagLine", &T::tag_line),
+        required("summonerLevel", &T::summoner_level),
+        required("profileIconId", &T::profile_icon_id));
 };
+
+} // namespace quorvane::json

@@ -7,6 +7,7 @@
 // synchronous.
 
 #include "domain/error.hpp"
+#include "json/codec.hpp"
 #include "domain/lcu.hpp"
 #include "domain/replay.hpp"
 #include "domain/studio.hpp"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -81,22 +83,22 @@ public:
     virtual ~StatsApiPort() = default;
     virtual Task<std::vector<stats::Season>> get_seasons() = 0;
     virtual Task<std::vector<stats::RecentTarget>> get_recent_targets(std::int64_t limit) = 0;
-    virtual Task<stats::PlayerProfile> get_profile(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
-    virtual Task<stats::PlayerProfile> get_profile_by_riot_id(const std::string& game_name, const std::string& tag_line,
-                                                              const std::optional<std::string>& season_code) = 0;
-    virtual Task<std::vector<stats::CoPlayer>> get_coplayers(const std::string& puuid, const std::optional<std::string>& season_code,
+    virtual Task<stats::PlayerProfile> get_profile(std::string puuid, std::optional<std::string> season_code) = 0;
+    virtual Task<stats::PlayerProfile> get_profile_by_riot_id(std::string game_name, std::string tag_line,
+                                                              std::optional<std::string> season_code) = 0;
+    virtual Task<std::vector<stats::CoPlayer>> get_coplayers(std::string puuid, std::optional<std::string> season_code,
                                                             std::int64_t limit) = 0;
-    virtual Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(const std::string& root_puuid, const std::string& other_puuid,
-                                                                        const std::optional<std::string>& season_code) = 0;
-    virtual Task<std::vector<stats::MatchHistoryEntry>> get_match_history(const std::string& puuid, const MatchHistoryQuery& query) = 0;
-    virtual Task<std::vector<stats::RoleStat>> get_role_stats(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
-    virtual Task<std::vector<stats::ChampionStat>> get_champion_stats(const std::string& puuid, const std::optional<std::string>& season_code,
+    virtual Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(std::string root_puuid, std::string other_puuid,
+                                                                        std::optional<std::string> season_code) = 0;
+    virtual Task<std::vector<stats::MatchHistoryEntry>> get_match_history(std::string puuid, MatchHistoryQuery query) = 0;
+    virtual Task<std::vector<stats::RoleStat>> get_role_stats(std::string puuid, std::optional<std::string> season_code) = 0;
+    virtual Task<std::vector<stats::ChampionStat>> get_champion_stats(std::string puuid, std::optional<std::string> season_code,
                                                                      std::int64_t limit) = 0;
-    virtual Task<stats::PerformanceStats> get_performance_stats(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
-    virtual Task<stats::ActivityTimeline> get_activity_timeline(const std::string& puuid, const std::optional<std::string>& season_code) = 0;
-    virtual Task<std::vector<stats::SynergyEntry>> get_synergies(const std::string& puuid, const std::optional<std::string>& season_code,
+    virtual Task<stats::PerformanceStats> get_performance_stats(std::string puuid, std::optional<std::string> season_code) = 0;
+    virtual Task<stats::ActivityTimeline> get_activity_timeline(std::string puuid, std::optional<std::string> season_code) = 0;
+    virtual Task<std::vector<stats::SynergyEntry>> get_synergies(std::string puuid, std::optional<std::string> season_code,
                                                                 std::int64_t min_games, std::int64_t limit) = 0;
-    virtual Task<stats::MatchDetail> get_match_detail(const std::string& match_id) = 0;
+    virtual Task<stats::MatchDetail> get_match_detail(std::string match_id) = 0;
 };
 
 // 2. The League client: logged-in player and game phase.
@@ -174,7 +176,7 @@ public:
 class RecorderPort {
 public:
     virtual ~RecorderPort() = default;
-    virtual Task<Unit> start(const std::string& match_id, const StudioSettings& settings) = 0;
+    virtual Task<Unit> start(std::string match_id, StudioSettings settings) = 0;
     virtual Task<std::optional<StoppedRecording>> stop() = 0;
     // Never waits, never fails: the idle state while another operation holds
     // the recorder.
@@ -198,6 +200,23 @@ public:
     virtual Result<std::uint64_t> storage_size() = 0;
     virtual Result<std::vector<std::string>> purge_storage(std::uint64_t cap_bytes) = 0;
     virtual Result<std::vector<double>> read_bookmarks(const std::string& clip_id) = 0;
+
+    // Reads the clip's clip.json, lets `change` edit it and writes it back.
+    // False, with nothing written and `change` not called, when the clip has
+    // no clip.json. The library's adapter runs the whole sequence under the
+    // lock that its other writes of a clip take, so that a favourite mark and
+    // a timeline written at the same moment both survive; `change` must
+    // therefore not write to the store itself. This default, for stores that
+    // have no concurrent writers, is the plain read and save.
+    virtual Result<bool> update_clip(const std::string& clip_id, const std::function<void(ClipMetadata&)>& change) {
+        auto clip = get_clip(clip_id);
+        if (!clip) return std::unexpected(std::move(clip.error()));
+        if (!*clip) return false;
+        change(**clip);
+        auto saved = save_clip(**clip);
+        if (!saved) return std::unexpected(std::move(saved.error()));
+        return true;
+    }
 };
 
 // 10. The running game's Live Client Data API.
@@ -219,7 +238,7 @@ public:
 class ClipExtractorPort {
 public:
     virtual ~ClipExtractorPort() = default;
-    virtual Task<Unit> extract(const std::filesystem::path& source, const std::filesystem::path& destination,
+    virtual Task<Unit> extract(std::filesystem::path source, std::filesystem::path destination,
                                double start_s, double end_s) = 0;
 };
 

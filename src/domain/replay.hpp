@@ -1,7 +1,7 @@
 #pragma once
 // League client replay records.
 
-#include "json/json.hpp"
+#include "json/record.hpp"
 
 #include <cstdint>
 #include <string>
@@ -47,28 +47,38 @@ struct ReplayPerspective {
 
 } // namespace quorvane::domain
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::domain::ReplayConfig> {
-    using T = quorvane::domain::ReplayConfig;
+struct Record<domain::ReplayConfig> {
+    using T = domain::ReplayConfig;
     static constexpr std::string_view name = "ReplayConfig";
     static constexpr auto fields = std::make_tuple(
-        required("gameVersion", &T::game_version), required("isReplaysEnabled", &T::is_replays_enabled),
-        required("isPlayingGame", &T::is_playing_game), required("isPlayingReplay", &T::is_playing_replay),
+        required("gameVersion", &T::game_version),
+        required("isReplaysEnabled", &T::is_replays_enabled),
+        required("isPlayingGame", &T::is_playing_game),
+        required("isPlayingReplay", &T::is_playing_replay),
         required("minutesUntilLost", &T::minutes_until_lost));
 };
 
 template <>
-struct quorvane::json::Record<quorvane::domain::LocalReplay> {
-    using T = quorvane::domain::LocalReplay;
+struct Record<domain::LocalReplay> {
+    using T = domain::LocalReplay;
     static constexpr std::string_view name = "LocalReplay";
     static constexpr auto fields = std::make_tuple(
-        required("gameId", &T::game_id), required("sizeBytes", &T::size_bytes), required("modifiedAtMs", &T::modified_at_ms));
+        required("gameId", &T::game_id),
+        required("sizeBytes", &T::size_bytes),
+        required("modifiedAtMs", &T::modified_at_ms));
 };
 
 template <>
-struct quorvane::json::Record<quorvane::domain::ReplayPerspective> {
-    using T = quorvane::domain::ReplayPerspective;
+struct Record<domain::ReplayPerspective> {
+    using T = domain::ReplayPerspective;
     static constexpr std::string_view name = "ReplayPerspective";
     static constexpr auto fields = std::make_tuple(
-        required("gameId", &T::game_id), required("gameName", &T::game_name), required("tagLine", &T::tag_line));
+        required("gameId", &T::game_id),
+        required("gameName", &T::game_name),
+        required("tagLine", &T::tag_line));
 };
+
+} // namespace quorvane::json

@@ -1,7 +1,7 @@
 #pragma once
 // Recording and clip studio records.
 
-#include "json/json.hpp"
+#include "json/record.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -141,17 +141,19 @@ struct Enum<domain::FrameRate> {
     static constexpr std::array<std::pair<std::string_view, E>, 2> values{{{"fps30", E::Fps30}, {"fps60", E::Fps60}}};
 };
 
-inline std::uint32_t zero_u32() { return 0; }
-
 template <>
 struct Record<domain::StudioSettings> {
     using T = domain::StudioSettings;
     static constexpr std::string_view name = "StudioSettings";
     static constexpr auto fields = std::make_tuple(
-        required("encoder", &T::encoder), required("resolution", &T::resolution), required("bitrate", &T::bitrate),
-        required("fps", &T::fps), required("outputDir", &T::output_dir), required("hotkeyBookmark", &T::hotkey_bookmark),
+        required("encoder", &T::encoder),
+        required("resolution", &T::resolution),
+        required("bitrate", &T::bitrate),
+        required("fps", &T::fps),
+        required("outputDir", &T::output_dir),
+        required("hotkeyBookmark", &T::hotkey_bookmark),
         required("storageCapGb", &T::storage_cap_gb),
-        defaulted("gameMonitor", &T::game_monitor, &zero_u32).omittable());
+        defaulted("gameMonitor", &T::game_monitor).omittable());
 };
 
 } // namespace quorvane::json
@@ -193,12 +195,13 @@ struct Record<domain::ClipEvent> {
     using T = domain::ClipEvent;
     static constexpr std::string_view name = "ClipEvent";
     static constexpr auto fields = std::make_tuple(
-        required("kind", &T::kind), required("tag", &T::tag), required("label", &T::label),
-        required("videoOffsetS", &T::video_offset_s), required("clipFile", &T::clip_file),
+        required("kind", &T::kind),
+        required("tag", &T::tag),
+        required("label", &T::label),
+        required("videoOffsetS", &T::video_offset_s),
+        required("clipFile", &T::clip_file),
         required("stolen", &T::stolen));
 };
-
-inline std::vector<domain::ClipEvent> no_clip_events() { return {}; }
 
 // clip.json. `gameId` may be missing or null (absent either way); `events`
 // may be missing (empty), and so may the twelfth element of the array form.
@@ -207,28 +210,35 @@ struct Record<domain::ClipMetadata> {
     using T = domain::ClipMetadata;
     static constexpr std::string_view name = "ClipMetadata";
     static constexpr auto fields = std::make_tuple(
-        required("matchId", &T::match_id), optional("gameId", &T::game_id), required("startedAt", &T::started_at),
-        required("endedAt", &T::ended_at), required("durationS", &T::duration_s),
-        required("sizeBytes", &T::size_bytes), required("encoder", &T::encoder),
-        required("resolution", &T::resolution), required("fps", &T::fps), required("source", &T::source),
-        required("favorite", &T::favorite), defaulted("events", &T::events, &no_clip_events).omittable());
+        required("matchId", &T::match_id),
+        optional("gameId", &T::game_id),
+        required("startedAt", &T::started_at),
+        required("endedAt", &T::ended_at),
+        required("durationS", &T::duration_s),
+        required("sizeBytes", &T::size_bytes),
+        required("encoder", &T::encoder),
+        required("resolution", &T::resolution),
+        required("fps", &T::fps),
+        required("source", &T::source),
+        required("favorite", &T::favorite),
+        defaulted("events", &T::events).omittable());
 };
 
 template <>
 struct Record<domain::Bookmark> {
     using T = domain::Bookmark;
     static constexpr std::string_view name = "Bookmark";
-    static constexpr auto fields = std::make_tuple(required("offsetS", &T::offset_s));
+    static constexpr auto fields = std::make_tuple(
+        required("offsetS", &T::offset_s));
 };
-
-inline std::vector<domain::Bookmark> no_bookmarks() { return {}; }
 
 // bookmarks.json: `{}` and `[]` both read as no bookmarks.
 template <>
 struct Record<domain::BookmarksFile> {
     using T = domain::BookmarksFile;
     static constexpr std::string_view name = "BookmarksFile";
-    static constexpr auto fields = std::make_tuple(defaulted("bookmarks", &T::bookmarks, &no_bookmarks).omittable());
+    static constexpr auto fields = std::make_tuple(
+        defaulted("bookmarks", &T::bookmarks).omittable());
 };
 
 // Command results; only ever written.
@@ -237,8 +247,12 @@ struct Record<domain::RecordingState> {
     using T = domain::RecordingState;
     static constexpr std::string_view name = "RecordingState";
     static constexpr auto fields = std::make_tuple(
-        required("running", &T::running), optional("matchId", &T::match_id), optional("startedAt", &T::started_at),
-        required("durationS", &T::duration_s), required("sizeBytes", &T::size_bytes), optional("encoder", &T::encoder));
+        required("running", &T::running),
+        optional("matchId", &T::match_id),
+        optional("startedAt", &T::started_at),
+        required("durationS", &T::duration_s),
+        required("sizeBytes", &T::size_bytes),
+        optional("encoder", &T::encoder));
 };
 
 template <>
@@ -246,7 +260,10 @@ struct Record<domain::EncoderCapabilities> {
     using T = domain::EncoderCapabilities;
     static constexpr std::string_view name = "EncoderCapabilities";
     static constexpr auto fields = std::make_tuple(
-        required("nvenc", &T::nvenc), required("amf", &T::amf), required("qsv", &T::qsv), required("x264", &T::x264));
+        required("nvenc", &T::nvenc),
+        required("amf", &T::amf),
+        required("qsv", &T::qsv),
+        required("x264", &T::x264));
 };
 
 } // namespace quorvane::json

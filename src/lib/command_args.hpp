@@ -3,11 +3,14 @@
 
 #include "domain/error.hpp"
 #include "json/json.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
+#include "platform/arguments.hpp"
 #include "presentation/state/app_state.hpp"
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
+
+#include <expected>
 
 #include <string>
 #include <string_view>
@@ -33,7 +36,7 @@ struct CommandTraits<R (*)(A...)> {
     using all = std::tuple<A...>;
     static constexpr std::size_t arity = sizeof...(A);
     static constexpr bool takes_app =
-        arity >= 2 && std::is_same_v<std::decay_t<std::tuple_element_t<arity - 1, all>>, lib::AppHandle>;
+        arity >= 2 && std::is_same_v<std::decay_t<std::tuple_element_t<arity - 1, all>>, platform::AppHandle>;
     static constexpr std::size_t json_arity = arity - (takes_app ? 2 : 1);
     using json_args = typename TupleHead<all, json_arity>::type;
 };
@@ -53,40 +56,47 @@ inline std::string invalid_args(std::string_view key, std::string_view command, 
 // required one that is absent fails naming the command and the key; a value
 // of the wrong type or range fails with the reader's description.
 template <class T>
-bool read_argument(const boost::json::object* args, std::string_view command, std::string_view key, T& out,
-                   std::string& error) {
-    const boost::json::value* v = args ? args->if_contains(boost::json::string_view(key.data(), key.size())) : nullptr;
+std::expected<T, std::string> read_argument(const boost::json::object* args, std::string_view command,
+                                            std::string_view key) {
+    const boost::json::value* v = platform::find_argument(args, key);
     if (!v) {
         if constexpr (is_optional_arg<T>::value) {
-            out.reset();
-            return true;
+            return T{};
         } else {
-            error = invalid_args(key, command,
-                                 "command " + std::string(command) + " missing required key " + std::string(key));
-            return false;
+            return std::unexpected(invalid_args(
+                key, command, "command " + std::string(command) + " missing required key " + std::string(key)));
         }
     }
     auto r = json::from_value<T>(*v);
-    if (!r) {
-        error = invalid_args(key, command, r.error().to_string());
-        return false;
-    }
-    out = std::move(*r);
-    return true;
+    if (!r) return std::unexpected(invalid_args(key, command, r.error().to_string()));
+    return std::move(*r);
 }
 
+// Every argument of a command, in the order of its keys; the first failure
+// stops the reading.
 template <class Tuple, class Keys, std::size_t... I>
-bool read_arguments_impl(const boost::json::object* args, std::string_view command, const Keys& keys, Tuple& out,
-                         std::string& error, std::index_sequence<I...>) {
-    // In the order of the keys; the first failure stops.
-    return (read_argument(args, command, keys[I], std::get<I>(out), error) && ...);
+std::expected<Tuple, std::string> read_arguments_impl(const boost::json::object* args, std::string_view command,
+                                                      const Keys& keys, std::index_sequence<I...>) {
+    Tuple out;
+    std::string error;
+    const bool read = ([&] {
+        auto one = read_argument<std::tuple_element_t<I, Tuple>>(args, command, keys[I]);
+        if (!one) {
+            error = std::move(one.error());
+            return false;
+        }
+        std::get<I>(out) = std::move(*one);
+        return true;
+    }() && ...);
+    if (!read) return std::unexpected(std::move(error));
+    return out;
 }
 
 template <class Tuple, class Keys>
-bool read_arguments(const boost::json::value& args, std::string_view command, const Keys& keys, Tuple& out,
-                    std::string& error) {
-    const boost::json::object* obj = args.if_object();
-    return read_arguments_impl(obj, command, keys, out, error, std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+std::expected<Tuple, std::string> read_arguments(const boost::json::value& args, std::string_view command,
+                                                 const Keys& keys) {
+    return read_arguments_impl<Tuple>(args.if_object(), command, keys,
+                                      std::make_index_sequence<std::tuple_size_v<Tuple>>{});
 }
 
 } // namespace quorvane::lib::detail

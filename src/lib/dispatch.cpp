@@ -1,8 +1,8 @@
 #include "lib/dispatch.hpp"
 
 #include "lib/command_args.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "presentation/commands/lcu.hpp"
 #include "presentation/commands/replays.hpp"
 #include "presentation/commands/stats.hpp"
@@ -92,11 +92,10 @@ struct Command {
     static_assert(Traits::json_arity == kKeys.size(), "one key per JSON argument");
 
     static boost::asio::awaitable<void> run(Call& call) {
-        typename Traits::json_args args;
-        std::string error;
-        if (!detail::read_arguments<typename Traits::json_args>(call.inv.args, kName, kKeys, args, error)) {
+        auto args = detail::read_arguments<typename Traits::json_args>(call.inv.args, kName, kKeys);
+        if (!args) {
             // The body does not run and no port is called.
-            answer_error(call.inv, error);
+            answer_error(call.inv, args.error());
             co_return;
         }
         try {
@@ -105,7 +104,7 @@ struct Command {
                     if constexpr (Traits::takes_app) return Fn(std::move(a)..., *call.state, call.app);
                     else return Fn(std::move(a)..., *call.state);
                 },
-                std::move(args));
+                std::move(*args));
             answer(call.inv, result);
         } catch (const std::exception& e) {
             log::warn(kModule, "command {} failed: {}", kName, e.what());
@@ -198,8 +197,6 @@ const Entry* find(const std::string& name) {
 
 } // namespace
 
-std::string command_not_found_text(const std::string& name) { return "Command " + name + " not found"; }
-
 bool is_command(const std::string& name) { return find(name) != nullptr; }
 
 bool dispatch_command(Invocation inv) {
@@ -207,7 +204,7 @@ bool dispatch_command(Invocation inv) {
     if (!entry) return false;
 
     AppHandle app = inv.app;
-    auto state = app ? app->state() : nullptr;
+    auto state = app ? app->state<AppState>() : nullptr;
     if (!state) {
         // No application, or setup has not stored the state yet: the shell
         // calls setup before any page can invoke a command and hands itself
@@ -217,7 +214,7 @@ bool dispatch_command(Invocation inv) {
     }
     auto call = std::make_shared<Call>(Call{std::move(inv), std::move(state), std::move(app)});
     Runner run = entry->run;
-    spawn([](std::shared_ptr<Call> c, Runner r) -> boost::asio::awaitable<void> { co_await r(*c); }(call, run), kModule);
+    base::spawn([](std::shared_ptr<Call> c, Runner r) -> boost::asio::awaitable<void> { co_await r(*c); }(call, run), kModule);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "lib/hotkey.hpp"
 
-#include "domain/unicode.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/unicode.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "presentation/state/app_state.hpp"
 
 namespace quorvane::lib {
@@ -14,27 +14,27 @@ constexpr std::string_view kBookmarkTarget = "studio.bookmark";
 
 void register_bookmark_hotkey(const AppHandle& app, const std::string& accelerator) {
     if (!app) return;
-    const std::string trimmed(domain::trim_unicode_ws(accelerator));
+    const std::string trimmed(base::trim_unicode_ws(accelerator));
     // One step on the UI thread, so that no key press can land between the
     // removal of the old shortcut and the registration of the new one.
-    run_on_ui([&] {
+    base::run_on_ui([&] {
         app->unregister_all_shortcuts();
         if (trimmed.empty()) return;
         std::weak_ptr<Application> weak = app;
-        const std::string error = app->register_shortcut(trimmed, [weak](ShortcutState state) {
+        auto registered = app->register_shortcut(trimmed, [weak](ShortcutState state) {
             if (auto strong = weak.lock()) on_bookmark_shortcut(strong, state);
         });
-        if (!error.empty()) {
-            log::warn(kModule, "failed to register bookmark hotkey '{}': {}", trimmed, error);
+        if (!registered) {
+            log::warn(kModule, "failed to register bookmark hotkey '{}': {}", trimmed, registered.error());
         }
     });
 }
 
 void on_bookmark_shortcut(const AppHandle& app, ShortcutState state) {
     if (state != ShortcutState::Pressed || !app) return;
-    auto app_state = app->state();
+    auto app_state = app->state<presentation::AppState>();
     if (!app_state || !app_state->recorder) return;
-    spawn(write_bookmark_from_hotkey(app_state->recorder), kModule);
+    base::spawn(write_bookmark_from_hotkey(app_state->recorder), kModule);
 }
 
 boost::asio::awaitable<void> write_bookmark_from_hotkey(std::shared_ptr<domain::RecorderPort> recorder) {

@@ -3,7 +3,7 @@
 // capture in the clip's bookmarks.json.
 
 #include "domain/ports.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -11,6 +11,10 @@
 #include <string>
 
 namespace quorvane::lib {
+
+using platform::AppHandle;
+using platform::Application;
+using platform::ShortcutState;
 
 // Replaces the program's global shortcut with `accelerator` (trimmed; blank
 // means no hotkey). Unregistering the old one and registering the new one

@@ -1,7 +1,7 @@
 #include "lib/main_window_close.hpp"
 
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "application/use_cases/match_recording.hpp"
 #include "presentation/state/app_state.hpp"
 
@@ -26,12 +26,12 @@ boost::asio::awaitable<void> stop_then(std::shared_ptr<const presentation::AppSt
 } // namespace
 
 void before_main_window_close(const AppHandle& app, std::function<void()> done) {
-    auto state = app ? app->state() : nullptr;
+    auto state = app ? app->state<presentation::AppState>() : nullptr;
     if (!state || !state->recorder || !state->clip_store || !state->recorder->recording_state().running) {
         done();
         return;
     }
-    spawn(stop_then(std::move(state), std::move(done)), kModule);
+    base::spawn(stop_then(std::move(state), std::move(done)), kModule);
 }
 
 } // namespace quorvane::lib

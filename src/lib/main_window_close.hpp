@@ -3,11 +3,13 @@
 // capture that is running is stopped through the stop use case, so its clip
 // is saved rather than cut off, while the window is still up.
 
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <functional>
 
 namespace quorvane::lib {
+
+using platform::AppHandle;
 
 // Calls `done` once the window may close: at once when nothing records,
 // else after the capture stopped (whether or not stopping succeeded; a

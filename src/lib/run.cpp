@@ -2,10 +2,10 @@
 
 #include "application/use_cases/match_recording.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/fatal.hpp"
-#include "lib/logging.hpp"
+#include "base/fatal.hpp"
+#include "base/logging.hpp"
 #include "lib/main_window_close.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 #include "lib/setup.hpp"
 #include "presentation/state/app_state.hpp"
 #include "shell/shell.hpp"
@@ -25,7 +25,7 @@ constexpr std::string_view kModule = "quorvane_lib::lib::run";
 // library. It waits for ffmpeg as long as a stop does.
 void stop_capture_at_exit(const std::shared_ptr<const presentation::AppState>& state) {
     if (!state || !state->recorder || !state->clip_store) return;
-    auto stopped = run_sync(application::stop_match_recording(std::nullopt, state->recorder, state->clip_store));
+    auto stopped = base::run_sync(application::stop_match_recording(std::nullopt, state->recorder, state->clip_store));
     if (!stopped) {
         log::warn(kModule, "recording stopped at exit without its clip: {}", stopped.error().display());
     } else if (*stopped) {
@@ -50,11 +50,11 @@ void run() {
     std::shared_ptr<const presentation::AppState> state;
     // The close hook reaches the application the setup hook was given; weakly,
     // since the application holds the hook.
-    auto running = std::make_shared<std::weak_ptr<Application>>();
+    auto running = std::make_shared<std::weak_ptr<platform::Application>>();
     builder.setup([&state, running](const AppHandle& app) {
         *running = app;
         setup(app);
-        state = app->state();
+        state = app->state<presentation::AppState>();
     })
         .invoke_handler([](Invocation inv) { return dispatch_command(std::move(inv)); })
         // The window stays until a running capture is saved; the stop at exit
@@ -65,11 +65,11 @@ void run() {
 
     // On its own thread with an 8 MiB stack; this thread waits for it.
     auto context = shell::build_app_context();
-    if (!context) fatal(context.error().message);
+    if (!context) base::fatal(context.error().message);
 
     auto result = builder.run(std::move(*context));
     stop_capture_at_exit(state);
-    if (!result) fatal("error while running the application: " + result.error());
+    if (!result) base::fatal("error while running the application: " + result.error());
 }
 
 } // namespace quorvane::lib

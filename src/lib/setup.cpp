@@ -2,7 +2,6 @@
 
 #include "application/use_cases/run_match_recording_watcher.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
-#include "infrastructure/empty/empty_adapters.hpp"
 #include "infrastructure/ffmpeg/encoder_detect.hpp"
 #include "infrastructure/ffmpeg/extractor.hpp"
 #include "infrastructure/ffmpeg/recorder.hpp"
@@ -11,26 +10,59 @@
 #include "infrastructure/lcu/replay_events.hpp"
 #include "infrastructure/lcu/replays.hpp"
 #include "infrastructure/live_client/adapter.hpp"
+#include "infrastructure/overlay/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
-#include "lib/fatal.hpp"
+#include "base/fatal.hpp"
 #include "lib/hotkey.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "presentation/state/app_state.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 namespace quorvane::lib {
 
 namespace {
 constexpr std::string_view kModule = "quorvane_lib::lib::setup";
 constexpr const char* kDefaultAccelerator = "CmdOrCtrl+Shift+B";
+
+// Test seams, read only under QUORVANE_AUTOMATION=1: the game API's address
+// (QUORVANE_TEST_LIVE_CLIENT_URL, so that tests need not bind port 2999) and
+// the watcher's period (QUORVANE_TEST_WATCHER_PERIOD_MS).
+const char* automation_value(const char* name) {
+    const char* on = std::getenv("QUORVANE_AUTOMATION");
+    if (!on || std::string_view(on) != "1") return nullptr;
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+infrastructure::live_client::LiveClientOptions live_client_options() {
+    const char* url = automation_value("QUORVANE_TEST_LIVE_CLIENT_URL");
+    if (!url) return {};
+    auto options = infrastructure::live_client::live_client_options_for(url);
+    if (options) return *options;
+    log::warn(kModule, "{}; the default address is used", options.error());
+    return {};
+}
+
+application::WatcherOptions watcher_options() {
+    application::WatcherOptions options;
+    if (const char* ms = automation_value("QUORVANE_TEST_WATCHER_PERIOD_MS")) {
+        const long value = std::strtol(ms, nullptr, 10);
+        if (value > 0) options.period = std::chrono::milliseconds(value);
+    }
+    return options;
+}
 } // namespace
 
 void setup(const AppHandle& app) {
-    namespace empty = infrastructure::empty;
     using infrastructure::SettingsStoreAdapter;
 
     // 1-2. The statistics client and the recorder.
     auto stats_client = infrastructure::http_api::HttpApiClient::create();
-    if (!stats_client) fatal("HTTP client failed to build: " + stats_client.error());
+    if (!stats_client) base::fatal("HTTP client failed to build: " + stats_client.error());
     std::shared_ptr<domain::StatsApiPort> stats_api = std::move(*stats_client);
     std::shared_ptr<domain::RecorderPort> recorder = std::make_shared<infrastructure::ffmpeg::FfmpegRecorder>(app);
 
@@ -47,9 +79,9 @@ void setup(const AppHandle& app) {
     state.encoder_detector = std::make_shared<infrastructure::ffmpeg::FfmpegEncoderDetector>(app);
     state.recorder = std::move(recorder);
     state.clip_store = std::make_shared<infrastructure::clip_store::ClipStoreAdapter>(studio_settings);
-    state.live_client = std::make_shared<infrastructure::live_client::LiveClientAdapter>();
+    state.live_client = std::make_shared<infrastructure::live_client::LiveClientAdapter>(live_client_options());
     state.clip_extractor = std::make_shared<infrastructure::ffmpeg::FfmpegExtractor>(app);
-    state.overlay = empty::overlay();
+    state.overlay = std::make_shared<infrastructure::overlay::OverlayAdapter>(app, studio_settings);
 
     // 4. The hotkey from the stored settings; unreadable settings give the default.
     std::string accelerator = kDefaultAccelerator;
@@ -59,18 +91,18 @@ void setup(const AppHandle& app) {
     app->manage_state(std::make_shared<const presentation::AppState>(std::move(state)));
 
     // 6. The recording watcher with its seven ports.
-    auto stored = app->state();
-    spawn(application::run_match_recording_watcher(application::WatcherPorts{
+    auto stored = app->state<presentation::AppState>();
+    base::spawn(application::run_match_recording_watcher(application::WatcherPorts{
               stored->lcu, stored->studio_settings, stored->encoder_detector, stored->recorder, stored->clip_store,
-              stored->live_client, stored->overlay}),
+              stored->live_client, stored->overlay},
+                                                       watcher_options()),
           "quorvane_lib::application::use_cases::run_match_recording_watcher");
 
     // 7. The bookmark hotkey.
     register_bookmark_hotkey(app, accelerator);
 
     // 8. The League client event listener.
-    spawn(infrastructure::lcu::run_replay_events(app), "quorvane_lib::infrastructure::lcu::replay_events");
-    (void)kModule;
+    base::spawn(infrastructure::lcu::run_replay_events(app), "quorvane_lib::infrastructure::lcu::replay_events");
 }
 
 } // namespace quorvane::lib

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 namespace quorvane::lib {
 
@@ -8,6 +8,6 @@ namespace quorvane::lib {
 // user-interface thread, before any page can invoke a command: builds every
 // port, stores AppState in the managed state, starts the background tasks
 // and registers the bookmark hotkey.
-void setup(const AppHandle& app);
+void setup(const platform::AppHandle& app);
 
 } // namespace quorvane::lib

@@ -8,8 +8,9 @@
 
 #include "shell/gtk_app.hpp"
 
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
+#include "platform/arguments.hpp"
 #include "shell/core/permissions.hpp"
 #include "shell/core/secret_token.hpp"
 #include "shell/core/ui_owned.hpp"
@@ -52,10 +53,10 @@ struct PendingReply {
 void send_reply(const std::shared_ptr<PendingReply>& pending, std::string text) {
     if (pending->answered.exchange(true)) return;
     auto deliver = [pending, text = std::move(text)] { pending->send_now(text); };
-    if (lib::on_ui_thread()) {
+    if (base::on_ui_thread()) {
         deliver();
     } else {
-        lib::post_ui(std::move(deliver));
+        base::post_ui(std::move(deliver));
     }
 }
 
@@ -111,28 +112,6 @@ std::optional<boost::json::value> call_of(JSCValue* message, std::string_view ke
     return call;
 }
 
-std::optional<std::string> string_field(const boost::json::value& v, std::string_view key) {
-    const auto* o = v.if_object();
-    if (!o) return std::nullopt;
-    const auto* f = o->if_contains(key);
-    if (!f || !f->is_string()) return std::nullopt;
-    return std::string(f->as_string());
-}
-
-std::optional<std::int64_t> int_field(const boost::json::value& v, std::string_view key) {
-    const auto* o = v.if_object();
-    if (!o) return std::nullopt;
-    const auto* f = o->if_contains(key);
-    if (!f) return std::nullopt;
-    if (f->is_int64()) return f->as_int64();
-    if (f->is_uint64() && f->as_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) return f->as_uint64();
-    if (f->is_double()) {
-        const double d = f->as_double();
-        if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
-    }
-    return std::nullopt;
-}
-
 // The result of a script evaluated for the test automation, as JSON.
 struct EvalRequest {
     Responder respond;
@@ -152,7 +131,7 @@ void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScr
         respond(std::unexpected("commands are only accepted from the application's pages"));
         return;
     }
-    auto cmd_ptr = string_field(*parsed, "cmd");
+    auto cmd_ptr = platform::string_argument(*parsed, "cmd");
     if (!cmd_ptr) {
         respond(std::unexpected("malformed command message: expected {cmd, args}"));
         return;
@@ -196,7 +175,7 @@ void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScr
     }
 
     // One of the program's commands.
-    lib::Invocation inv;
+    platform::Invocation inv;
     inv.name = name;
     inv.args = std::move(args);
     inv.app = shared_from_this();
@@ -204,7 +183,7 @@ void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScr
         send_reply(pending, (ok ? "{\"ok\":" : "{\"error\":") + json + "}");
     };
     if (!invoke_ || !invoke_(std::move(inv))) {
-        respond(std::unexpected(lib::command_not_found_text(name)));
+        respond(std::unexpected(platform::command_not_found_text(name)));
     }
 }
 
@@ -267,19 +246,19 @@ void GtkShellApp::handle_window_command(ShellWindow& w, std::string_view command
 
 void GtkShellApp::handle_event_command(ShellWindow& w, std::string_view command, const boost::json::value& args,
                                        const Responder& respond) {
-    auto event_ptr = string_field(args, "event");
+    auto event_ptr = platform::string_argument(args, "event");
     if (!event_ptr || event_ptr->empty()) {
         respond(std::unexpected("plugin:event|" + std::string(command) + ": missing event name"));
         return;
     }
     const std::string event = *event_ptr;
     if (command == "listen") {
-        std::int64_t id = int_field(args, "handler").value_or(0);
+        std::int64_t id = platform::integer_argument(args, "handler").value_or(0);
         if (id <= 0) id = next_listener_id_++;
         w.listeners[event].insert(id);
         respond(boost::json::value(id));
     } else if (command == "unlisten") {
-        if (auto id = int_field(args, "eventId")) {
+        if (auto id = platform::integer_argument(args, "eventId")) {
             auto it = w.listeners.find(event);
             if (it != w.listeners.end()) {
                 it->second.erase(*id);
@@ -295,10 +274,10 @@ void GtkShellApp::handle_event_command(ShellWindow& w, std::string_view command,
             emit_on_ui(nullptr, event, text);
         } else {
             std::string target;
-            if (auto t = string_field(args, "target")) {
+            if (auto t = platform::string_argument(args, "target")) {
                 target = *t;
             } else if (const auto* t = args.as_object().if_contains("target"); t && t->is_object()) {
-                if (auto l = string_field(*t, "label")) target = *l;
+                if (auto l = platform::string_argument(*t, "label")) target = *l;
             }
             if (target.empty()) {
                 respond(std::unexpected("plugin:event|emit_to: missing target"));
@@ -343,7 +322,7 @@ void GtkShellApp::deliver_event(ShellWindow& w, const std::string& event, const 
 void GtkShellApp::send_to_channel(const std::string& window_label, std::int64_t channel,
                                   const boost::json::value& message) {
     auto self = shared_from_this();
-    lib::post_ui([self, window_label, channel, text = boost::json::serialize(message)] {
+    base::post_ui([self, window_label, channel, text = boost::json::serialize(message)] {
         ShellWindow* w = self->find_window(window_label);
         if (!w || !w->view) return;
         GVariantBuilder builder;
@@ -364,16 +343,16 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
                                             const Responder& respond) {
     if (name != "__automation_eval" && name != "__automation_window_info" && name != "__automation_emit") return false;
     if (w.label() != "main") {
-        respond(std::unexpected(lib::command_not_found_text(name)));
+        respond(std::unexpected(platform::command_not_found_text(name)));
         return true;
     }
-    auto label_ptr = string_field(args, "label");
+    auto label_ptr = platform::string_argument(args, "label");
     const std::string label = label_ptr ? *label_ptr : "";
     ShellWindow* target = find_window(label);
     if (name == "__automation_emit") {
         // The native path the application's own code takes (the overlay
         // notice, replay events): to one window when a label is given.
-        auto event = string_field(args, "event");
+        auto event = platform::string_argument(args, "event");
         if (!event) {
             respond(std::unexpected("__automation_emit needs an event"));
             return true;
@@ -425,7 +404,7 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
         respond(boost::json::value(std::move(info)));
         return true;
     }
-    auto script = string_field(args, "script");
+    auto script = platform::string_argument(args, "script");
     if (!target || !script) {
         respond(std::unexpected("__automation_eval needs a window label and a script"));
         return true;

@@ -4,8 +4,9 @@
 
 #include "application/use_cases/keep_recording.hpp"
 #include "infrastructure/process/relaunch.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "platform/arguments.hpp"
+#include "base/runtime.hpp"
 #include "presentation/state/app_state.hpp"
 #include "shell/core/opener_scope.hpp"
 #include "shell/gtk_app.hpp"
@@ -25,21 +26,8 @@ constexpr std::string_view kModule = "quorvane_shell";
 const boost::json::object* options_of(const boost::json::value& args) {
     const auto* o = args.if_object();
     if (!o) return nullptr;
-    const auto* opts = o->if_contains("options");
+    const auto* opts = platform::find_argument(o, "options");
     return opts && opts->is_object() ? &opts->as_object() : o;
-}
-
-std::optional<std::string> str(const boost::json::object* o, std::string_view key) {
-    if (!o) return std::nullopt;
-    const auto* v = o->if_contains(key);
-    if (!v || !v->is_string()) return std::nullopt;
-    return std::string(v->as_string());
-}
-
-bool flag(const boost::json::object* o, std::string_view key) {
-    if (!o) return false;
-    const auto* v = o->if_contains(key);
-    return v && v->is_bool() && v->as_bool();
 }
 
 // --- 1. URL and file opener --------------------------------------------------
@@ -48,7 +36,7 @@ public:
     std::string_view name() const override { return "opener"; }
     bool call(FacilityCall& c) override {
         if (c.command != "open_url") return false;
-        auto url = str(c.args.if_object(), "url");
+        auto url = platform::string_argument(c.args.if_object(), "url");
         if (!url) {
             c.respond(std::unexpected("plugin:opener|open_url needs a url"));
             return true;
@@ -58,8 +46,8 @@ public:
             c.respond(std::unexpected("Not allowed to open url " + *url));
             return true;
         }
-        if (auto err = c.app.launch_uri(*url); !err.empty()) {
-            c.respond(std::unexpected("failed to open " + *url + ": " + err));
+        if (auto opened = c.app.launch_uri(*url); !opened) {
+            c.respond(std::unexpected("failed to open " + *url + ": " + opened.error()));
         } else {
             c.respond(boost::json::value(nullptr));
         }
@@ -87,7 +75,7 @@ public:
     }
     bool call(FacilityCall& c) override {
         if (c.command == "restart") {
-            lib::spawn(restart(c.app.state(), c.respond), kModule);
+            base::spawn(restart(c.app.state<presentation::AppState>(), c.respond), kModule);
             return true;
         }
         if (c.command == "exit") {
@@ -126,7 +114,7 @@ private:
 
     // After the reply has gone out, from the main loop.
     static void end_process(int code) {
-        lib::post_ui([code] {
+        base::post_ui([code] {
             g_timeout_add(
                 50,
                 [](gpointer data) -> gboolean {
@@ -161,9 +149,9 @@ public:
         if (c.command != "open" && c.command != "save") return false;
         const bool save = c.command == "save";
         const auto* opts = options_of(c.args);
-        const bool directory = !save && flag(opts, "directory");
-        const bool multiple = !save && flag(opts, "multiple");
-        const auto title = str(opts, "title");
+        const bool directory = !save && platform::flag_argument(opts, "directory");
+        const bool multiple = !save && platform::flag_argument(opts, "multiple");
+        const auto title = platform::string_argument(opts, "title");
         const GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                             : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                         : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -173,7 +161,7 @@ public:
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_select_multiple(chooser, multiple);
         if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        if (auto def = str(opts, "defaultPath")) {
+        if (auto def = platform::string_argument(opts, "defaultPath")) {
             std::filesystem::path p(*def);
             std::error_code ec;
             if (std::filesystem::is_directory(p, ec)) {
@@ -193,7 +181,7 @@ public:
                     const auto* fo = f.if_object();
                     if (!fo) continue;
                     GtkFileFilter* filter = gtk_file_filter_new();
-                    if (auto n = str(fo, "name")) gtk_file_filter_set_name(filter, n->c_str());
+                    if (auto n = platform::string_argument(fo, "name")) gtk_file_filter_set_name(filter, n->c_str());
                     if (const auto* exts = fo->if_contains("extensions"); exts && exts->is_array()) {
                         for (const auto& e : exts->as_array()) {
                             if (!e.is_string()) continue;

@@ -1,9 +1,10 @@
 #include "shell/gtk_app.hpp"
 
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
+#include "base/try.hpp"
 #include "infrastructure/installation/installation_file.hpp"
-#include "infrastructure/settings/key_value_store.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "platform/key_value_store.hpp"
 #include "shell/core/accelerator.hpp"
 #include "shell/core/permissions.hpp"
 #include "shell/core/secret_token.hpp"
@@ -111,11 +112,11 @@ UiQueue& ui_queue() {
     return *queue;
 }
 
-lib::Monitor monitor_info(GdkMonitor* monitor) {
+platform::Monitor monitor_info(GdkMonitor* monitor) {
     GdkRectangle geo{};
     gdk_monitor_get_geometry(monitor, &geo);
     const int scale = gdk_monitor_get_scale_factor(monitor);
-    lib::Monitor m;
+    platform::Monitor m;
     if (const char* model = gdk_monitor_get_model(monitor); model && *model) m.name = model;
     m.x = geo.x * scale;
     m.y = geo.y * scale;
@@ -134,11 +135,11 @@ bool automation_enabled() {
 
 struct GtkShellApp::ShortcutBinding {
     std::string gtk_accelerator;
-    std::function<void(lib::ShortcutState)> handler;
+    std::function<void(platform::ShortcutState)> handler;
 };
 
 GtkShellApp::GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
-                         std::function<void(const lib::AppHandle&)> setup, std::function<bool(lib::Invocation)> invoke,
+                         std::function<void(const platform::AppHandle&)> setup, std::function<bool(platform::Invocation)> invoke,
                          CloseHook before_main_close)
     : context_(context), facilities_(std::move(facilities)), setup_(std::move(setup)),
       invoke_(std::move(invoke)), before_main_close_(std::move(before_main_close)) {}
@@ -154,7 +155,7 @@ std::expected<void, std::string> GtkShellApp::run() {
                                                                          : ": " + display));
     }
     ui_queue().attach();
-    lib::set_ui_poster([](std::function<void()> fn) { ui_queue().post(std::move(fn)); }, std::this_thread::get_id());
+    base::set_ui_poster([](std::function<void()> fn) { ui_queue().post(std::move(fn)); }, std::this_thread::get_id());
 
     const auto& id = config().identifier;
     data_dir_ = std::filesystem::path(g_get_user_data_dir()) / id;
@@ -446,8 +447,8 @@ void GtkShellApp::create_window(const WindowConfig& config) {
                          if (!own && webkit_navigation_action_is_user_gesture(action) &&
                              check_permission(sw->label(), "plugin:opener|open_url",
                                               boost::json::object{{"url", target}}) == PermissionDecision::Allowed) {
-                             if (auto err = sw->app->launch_uri(target); !err.empty()) {
-                                 log::warn(kModule, "cannot open {}: {}", target, err);
+                             if (auto opened = sw->app->launch_uri(target); !opened) {
+                                 log::warn(kModule, "cannot open {}: {}", target, opened.error());
                              }
                          } else if (!own) {
                              log::debug(kModule, "navigation to {} refused in window {}", target, sw->label());
@@ -559,36 +560,26 @@ ShellWindow* GtkShellApp::find_window(const std::string& label) const {
     return nullptr;
 }
 
-std::string GtkShellApp::launch_uri(const std::string& uri) {
+std::expected<void, std::string> GtkShellApp::launch_uri(const std::string& uri) {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
         std::string text = error ? error->message : "cannot open";
         if (error) g_error_free(error);
-        return text;
+        return std::unexpected(std::move(text));
     }
     return {};
 }
 
-// --- lib::Application --------------------------------------------------------
-
-void GtkShellApp::manage_state(std::shared_ptr<const presentation::AppState> state) {
-    std::lock_guard lock(state_mutex_);
-    state_ = std::move(state);
-}
-
-std::shared_ptr<const presentation::AppState> GtkShellApp::state() const {
-    std::lock_guard lock(state_mutex_);
-    return state_;
-}
+// --- platform::Application --------------------------------------------------------
 
 std::filesystem::path GtkShellApp::app_data_dir() const { return data_dir_; }
 
-std::expected<std::shared_ptr<infrastructure::KeyValueStore>, std::string> GtkShellApp::open_store(
+std::expected<std::shared_ptr<platform::KeyValueStore>, std::string> GtkShellApp::open_store(
     const std::string& file_name) {
-    return infrastructure::KeyValueStore::open(app_data_dir() / file_name);
+    return platform::KeyValueStore::open(app_data_dir() / file_name);
 }
 
-std::shared_ptr<infrastructure::KeyValueStore> GtkShellApp::store(const std::string& file_name) {
+std::shared_ptr<platform::KeyValueStore> GtkShellApp::store(const std::string& file_name) {
     auto s = open_store(file_name);
     if (!s) {
         log::warn(kModule, "cannot open the store {}: {}", file_name, s.error());
@@ -607,13 +598,13 @@ void GtkShellApp::emit_on_ui(const std::string* label, const std::string& event,
 
 void GtkShellApp::emit_all(const std::string& event, const boost::json::value& payload) {
     auto self = shared_from_this();
-    lib::post_ui([self, event, text = boost::json::serialize(payload)] { self->emit_on_ui(nullptr, event, text); });
+    base::post_ui([self, event, text = boost::json::serialize(payload)] { self->emit_on_ui(nullptr, event, text); });
 }
 
 void GtkShellApp::emit_to(const std::string& window_label, const std::string& event,
                           const boost::json::value& payload) {
     auto self = shared_from_this();
-    lib::post_ui([self, window_label, event, text = boost::json::serialize(payload)] {
+    base::post_ui([self, window_label, event, text = boost::json::serialize(payload)] {
         self->emit_on_ui(&window_label, event, text);
     });
 }
@@ -635,7 +626,7 @@ bool GtkShellApp::on_main_close_request(ShellWindow& w) {
     w.closing = true;
     auto self = shared_from_this();
     before_main_close_([self] {
-        lib::post_ui([self] {
+        base::post_ui([self] {
             ShellWindow* main = self->find_window("main");
             if (main && main->window) gtk_widget_destroy(GTK_WIDGET(main->window));
         });
@@ -647,12 +638,12 @@ bool GtkShellApp::has_window(const std::string& label) const {
     return windows_ready_ && labels_.count(label) > 0;
 }
 
-std::optional<std::vector<lib::Monitor>> GtkShellApp::available_monitors(const std::string& label) const {
-    return lib::run_on_ui([&]() -> std::optional<std::vector<lib::Monitor>> {
+std::optional<std::vector<platform::Monitor>> GtkShellApp::available_monitors(const std::string& label) const {
+    return base::run_on_ui([&]() -> std::optional<std::vector<platform::Monitor>> {
         ShellWindow* w = find_window(label);
         if (!w) return std::nullopt;
         GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->window));
-        std::vector<lib::Monitor> out;
+        std::vector<platform::Monitor> out;
         const int n = gdk_display_get_n_monitors(display);
         for (int i = 0; i < n; ++i) {
             if (GdkMonitor* m = gdk_display_get_monitor(display, i)) out.push_back(monitor_info(m));
@@ -661,8 +652,8 @@ std::optional<std::vector<lib::Monitor>> GtkShellApp::available_monitors(const s
     });
 }
 
-std::optional<lib::Monitor> GtkShellApp::primary_monitor(const std::string& label) const {
-    return lib::run_on_ui([&]() -> std::optional<lib::Monitor> {
+std::optional<platform::Monitor> GtkShellApp::primary_monitor(const std::string& label) const {
+    return base::run_on_ui([&]() -> std::optional<platform::Monitor> {
         ShellWindow* w = find_window(label);
         if (!w) return std::nullopt;
         GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->window));
@@ -673,7 +664,7 @@ std::optional<lib::Monitor> GtkShellApp::primary_monitor(const std::string& labe
 }
 
 bool GtkShellApp::set_window_position(const std::string& label, std::int32_t x, std::int32_t y) {
-    return lib::run_on_ui([&] {
+    return base::run_on_ui([&] {
         ShellWindow* w = find_window(label);
         if (!w) return false;
         const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->window)));
@@ -683,7 +674,7 @@ bool GtkShellApp::set_window_position(const std::string& label, std::int32_t x, 
 }
 
 bool GtkShellApp::show_window(const std::string& label) {
-    return lib::run_on_ui([&] {
+    return base::run_on_ui([&] {
         ShellWindow* w = find_window(label);
         if (!w) return false;
         show_without_focus(*w);
@@ -692,22 +683,22 @@ bool GtkShellApp::show_window(const std::string& label) {
 }
 
 void GtkShellApp::unregister_all_shortcuts() {
-    lib::run_on_ui([&] {
+    base::run_on_ui([&] {
         for (auto& binding : shortcuts_) keybinder_unbind_all(binding->gtk_accelerator.c_str());
         shortcuts_.clear();
     });
 }
 
-std::string GtkShellApp::register_shortcut(const std::string& accelerator,
-                                           std::function<void(lib::ShortcutState)> handler) {
-    return lib::run_on_ui([&]() -> std::string {
+std::expected<void, std::string> GtkShellApp::register_shortcut(const std::string& accelerator,
+                                                                std::function<void(platform::ShortcutState)> handler) {
+    return base::run_on_ui([&]() -> std::expected<void, std::string> {
         if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
-            return "global shortcuts need an X11 display";
+            return std::unexpected("global shortcuts need an X11 display");
         }
-        auto gtk_accel = to_gtk_accelerator(accelerator);
-        if (!gtk_accel) return gtk_accel.error();
+        QV_TRY(gtk_accel, to_gtk_accelerator(accelerator));
         for (const auto& b : shortcuts_) {
-            if (b->gtk_accelerator == *gtk_accel) return "shortcut " + accelerator + " is already registered";
+            if (b->gtk_accelerator == *gtk_accel)
+                return std::unexpected("shortcut " + accelerator + " is already registered");
         }
         auto binding = std::make_unique<ShortcutBinding>();
         binding->gtk_accelerator = *gtk_accel;
@@ -717,23 +708,24 @@ std::string GtkShellApp::register_shortcut(const std::string& accelerator,
             binding->gtk_accelerator.c_str(),
             [](const char*, void* data) {
                 auto* b = static_cast<ShortcutBinding*>(data);
-                if (b->handler) b->handler(lib::ShortcutState::Pressed);
+                if (b->handler) b->handler(platform::ShortcutState::Pressed);
             },
             binding.get());
-        if (!ok) return "the shortcut " + accelerator + " could not be grabbed (another program may hold it)";
+        if (!ok)
+            return std::unexpected("the shortcut " + accelerator + " could not be grabbed (another program may hold it)");
         log::debug(kModule, "global shortcut {} registered as {}", accelerator, binding->gtk_accelerator);
         shortcuts_.push_back(std::move(binding));
         return {};
     });
 }
 
-std::string GtkShellApp::open_path(const std::filesystem::path& path) {
+std::expected<void, std::string> GtkShellApp::open_path(const std::filesystem::path& path) {
     GFile* file = g_file_new_for_path(path.c_str());
     char* uri = g_file_get_uri(file);
     g_object_unref(file);
     std::string text(uri ? uri : "");
     g_free(uri);
-    return lib::run_on_ui([&] { return launch_uri(text); });
+    return base::run_on_ui([&] { return launch_uri(text); });
 }
 
 std::optional<std::filesystem::path> GtkShellApp::resolve_sidecar(const std::string& name) const {

@@ -1,15 +1,14 @@
 #pragma once
 // The running application on GTK 3 + WebKitGTK: windows with their web
 // views, the page bridge, the custom URI schemes, application events,
-// monitors, global shortcuts and the other facilities of lib::Application.
+// monitors, global shortcuts and the other facilities of platform::Application.
 //
 // Every GTK and WebKit call happens on the UI thread (the thread that called
-// run()). Methods of lib::Application may be called from any thread: they
+// run()). Methods of platform::Application may be called from any thread: they
 // post to the UI thread, and where they return something they wait for it
 // there (the UI thread itself runs them inline).
 
-#include "lib/app_handle.hpp"
-#include "lib/dispatch.hpp"
+#include "platform/application.hpp"
 #include "shell/core/app_context.hpp"
 #include "shell/core/config.hpp"
 #include "shell/facility.hpp"
@@ -59,35 +58,33 @@ struct ShellWindow {
 // QUORVANE_AUTOMATION=1.
 bool automation_enabled();
 
-class GtkShellApp final : public lib::Application, public std::enable_shared_from_this<GtkShellApp> {
+class GtkShellApp final : public platform::Application, public std::enable_shared_from_this<GtkShellApp> {
 public:
     GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
-                std::function<void(const lib::AppHandle&)> setup, std::function<bool(lib::Invocation)> invoke,
+                std::function<void(const platform::AppHandle&)> setup, std::function<bool(platform::Invocation)> invoke,
                 CloseHook before_main_close = {});
     ~GtkShellApp() override;
 
     // Runs the application on the calling thread until it ends.
     std::expected<void, std::string> run();
 
-    // --- lib::Application ----------------------------------------------------
-    void manage_state(std::shared_ptr<const presentation::AppState> state) override;
-    std::shared_ptr<const presentation::AppState> state() const override;
+    // --- platform::Application ----------------------------------------------------
     std::filesystem::path app_data_dir() const override;
-    std::shared_ptr<infrastructure::KeyValueStore> store(const std::string& file_name) override;
-    std::expected<std::shared_ptr<infrastructure::KeyValueStore>, std::string> open_store(
+    std::shared_ptr<platform::KeyValueStore> store(const std::string& file_name) override;
+    std::expected<std::shared_ptr<platform::KeyValueStore>, std::string> open_store(
         const std::string& file_name) override;
     void emit_all(const std::string& event, const boost::json::value& payload) override;
     void emit_to(const std::string& window_label, const std::string& event,
                  const boost::json::value& payload) override;
     bool has_window(const std::string& label) const override;
-    std::optional<std::vector<lib::Monitor>> available_monitors(const std::string& label) const override;
-    std::optional<lib::Monitor> primary_monitor(const std::string& label) const override;
+    std::optional<std::vector<platform::Monitor>> available_monitors(const std::string& label) const override;
+    std::optional<platform::Monitor> primary_monitor(const std::string& label) const override;
     bool set_window_position(const std::string& label, std::int32_t x, std::int32_t y) override;
     bool show_window(const std::string& label) override;
     void unregister_all_shortcuts() override;
-    std::string register_shortcut(const std::string& accelerator,
-                                  std::function<void(lib::ShortcutState)> handler) override;
-    std::string open_path(const std::filesystem::path& path) override;
+    std::expected<void, std::string> register_shortcut(const std::string& accelerator,
+                                                       std::function<void(platform::ShortcutState)> handler) override;
+    std::expected<void, std::string> open_path(const std::filesystem::path& path) override;
     std::optional<std::filesystem::path> resolve_sidecar(const std::string& name) const override;
 
     // --- for the facilities and the bridge (UI thread) -------------------------
@@ -107,7 +104,7 @@ public:
     // uses it under test automation only).
     const std::optional<std::string>& installation_update_endpoint() const { return update_endpoint_; }
     // Launches a URL with the desktop's default handler (never a shell).
-    std::string launch_uri(const std::string& uri);
+    std::expected<void, std::string> launch_uri(const std::string& uri);
 
     // Bridge entry points (UI thread).
     void on_script_message(ShellWindow& w, JSCValue* message, WebKitScriptMessageReply* reply);
@@ -136,8 +133,8 @@ private:
 
     AppContext context_;
     std::vector<std::unique_ptr<Facility>> facilities_;
-    std::function<void(const lib::AppHandle&)> setup_;
-    std::function<bool(lib::Invocation)> invoke_;
+    std::function<void(const platform::AppHandle&)> setup_;
+    std::function<bool(platform::Invocation)> invoke_;
     CloseHook before_main_close_;
 
     std::filesystem::path data_dir_;
@@ -153,8 +150,6 @@ private:
     std::set<std::string> labels_; // fixed once the windows exist; read from any thread
     std::atomic<bool> windows_ready_{false};
 
-    mutable std::mutex state_mutex_;
-    std::shared_ptr<const presentation::AppState> state_;
 
     std::vector<std::unique_ptr<ShortcutBinding>> shortcuts_;
     std::int64_t next_listener_id_ = 1;

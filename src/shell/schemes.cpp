@@ -2,7 +2,7 @@
 
 #include "shell/gtk_app.hpp"
 
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 #include "shell/core/asset_scope.hpp"
 #include "shell/core/assets.hpp"
 #include "shell/core/mime.hpp"

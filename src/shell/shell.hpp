@@ -3,8 +3,7 @@
 // builder with its facilities and hooks, and the run operation. No GTK types
 // here.
 
-#include "lib/app_handle.hpp"
-#include "lib/dispatch.hpp"
+#include "platform/application.hpp"
 #include "shell/facility.hpp"
 
 #include <expected>
@@ -35,11 +34,11 @@ public:
         facilities_.push_back(std::move(facility));
         return *this;
     }
-    Builder& setup(std::function<void(const lib::AppHandle&)> hook) {
+    Builder& setup(std::function<void(const platform::AppHandle&)> hook) {
         setup_ = std::move(hook);
         return *this;
     }
-    Builder& invoke_handler(std::function<bool(lib::Invocation)> handler) {
+    Builder& invoke_handler(std::function<bool(platform::Invocation)> handler) {
         invoke_ = std::move(handler);
         return *this;
     }
@@ -56,8 +55,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<Facility>> facilities_;
-    std::function<void(const lib::AppHandle&)> setup_;
-    std::function<bool(lib::Invocation)> invoke_;
+    std::function<void(const platform::AppHandle&)> setup_;
+    std::function<bool(platform::Invocation)> invoke_;
     CloseHook before_main_close_;
 };
 

@@ -24,8 +24,8 @@
 #include "application/use_cases/keep_recording.hpp"
 #include "infrastructure/process/relaunch.hpp"
 #include "infrastructure/updater/updater.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "presentation/state/app_state.hpp"
 #include "shell/gtk_app.hpp"
 
@@ -137,7 +137,7 @@ public:
             return true;
         }
         if (cmd == "check") {
-            lib::spawn(check(state_, c.respond), kModule);
+            base::spawn(check(state_, c.respond), kModule);
             return true;
         }
         auto self = c.app.shared_from_this();
@@ -149,7 +149,7 @@ public:
         }
         const bool download = cmd != "install";
         const bool install = cmd != "download";
-        lib::spawn(run(state_, c.app.state(), download, install, std::move(progress), c.respond), kModule);
+        base::spawn(run(state_, c.app.state<presentation::AppState>(), download, install, std::move(progress), c.respond), kModule);
         return true;
     }
 

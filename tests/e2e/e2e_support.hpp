@@ -4,6 +4,8 @@
 // client (HTTP on 127.0.0.1 through Boost.Beast) and the program started by
 // WebKitWebDriver with test automation on.
 
+#include "support/temp_dir.hpp"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <spawn.h>
@@ -53,11 +56,10 @@ inline const fs::path kOutputDir = QUORVANE_E2E_OUTPUT;
 
 // A fresh home folder with its own XDG folders, removed at the end.
 struct TempHome {
+    quorvane::testing::TempDir scratch{"quorvane-e2e-"};
     fs::path root, home, data, cache, config, runtime;
     TempHome() {
-        std::string templ = (fs::temp_directory_path() / "quorvane-e2e-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        root = templ;
+        root = scratch.path();
         home = root / "home";
         data = root / "xdg-data";
         cache = root / "xdg-cache";
@@ -65,10 +67,6 @@ struct TempHome {
         runtime = root / "xdg-runtime";
         for (const auto& p : {home, data, cache, config, runtime}) fs::create_directories(p);
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~TempHome() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::map<std::string, std::string> env() const {
         return {{"HOME", home.string()},          {"XDG_DATA_HOME", data.string()},
@@ -240,6 +238,16 @@ inline std::string percent_encode_component(std::string_view s) {
         }
     }
     return out;
+}
+
+// Polls `done` every 100 ms until it holds (true) or `limit` passes.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }
 
 inline std::string read_file(const fs::path& p) {

@@ -2,7 +2,7 @@
 // reaping, inherited descriptors and SIGPIPE.
 
 #include "infrastructure/process/child_process.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 
 namespace proc = quorvane::infrastructure::process;
-using quorvane::lib::run_sync;
+using quorvane::base::run_sync;
 using namespace std::chrono_literals;
 
 namespace {

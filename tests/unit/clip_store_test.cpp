@@ -5,7 +5,9 @@
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/clip_store/files.hpp"
 #include "json/json.hpp"
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,17 +113,10 @@ std::vector<std::string> ids(const std::vector<ClipMetadata>& clips) {
 class ClipStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "clip_store_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        base = templ;
         root = base / "library";
         settings = std::make_shared<FakeSettings>();
         use_root(root);
         store = std::make_unique<cs::ClipStoreAdapter>(settings);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(base, ec);
     }
     void use_root(const fs::path& p) {
         StudioSettings s;
@@ -129,7 +124,8 @@ protected:
         settings->result = s;
     }
 
-    fs::path base;
+    quorvane::testing::TempDir scratch{"clip_store_test."};
+    const fs::path& base = scratch.path();
     fs::path root;
     std::shared_ptr<FakeSettings> settings;
     std::unique_ptr<cs::ClipStoreAdapter> store;

@@ -7,7 +7,7 @@
 #include "infrastructure/clip_store/adapter.hpp"
 #include "json/json.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/headless_app.hpp"
+#include "support/headless_app.hpp"
 #include "presentation/state/app_state.hpp"
 
 #include "fixtures/lockfile_env.hpp"
@@ -72,7 +72,7 @@ protected:
         root_ = tmp_.path() / "clips";
         settings_->result = domain::StudioSettings{};
         settings_->result->output_dir = root_.string();
-        app_ = std::make_shared<lib::HeadlessApp>(tmp_.path() / "app-data");
+        app_ = std::make_shared<quorvane::testing::HeadlessApp>(tmp_.path() / "app-data");
     }
 
     // Manages the state with `extractor` (absent: none is needed).
@@ -103,7 +103,7 @@ protected:
     Answer call(const std::string& name, boost::json::object args) {
         auto promise = std::make_shared<std::promise<Answer>>();
         auto answers = std::make_shared<std::atomic<int>>(0);
-        lib::Invocation inv;
+        platform::Invocation inv;
         inv.name = name;
         inv.args = std::move(args);
         inv.app = app_;
@@ -124,7 +124,7 @@ protected:
     std::shared_ptr<FakeSettings> settings_ = std::make_shared<FakeSettings>();
     std::shared_ptr<infrastructure::clip_store::ClipStoreAdapter> store_ =
         std::make_shared<infrastructure::clip_store::ClipStoreAdapter>(settings_);
-    std::shared_ptr<lib::HeadlessApp> app_;
+    std::shared_ptr<quorvane::testing::HeadlessApp> app_;
 };
 
 inline domain::ClipEvent event(domain::ClipEventKind kind, double offset_s) {

@@ -7,7 +7,7 @@
 #include "application/use_cases/clip_studio.hpp"
 
 #include "clip_studio_support.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
 #include <cmath>
 #include <limits>
@@ -29,7 +29,7 @@ public:
     };
     domain::Result<domain::Unit> result = domain::Unit{};
 
-    domain::Task<domain::Unit> extract(const fs::path& source, const fs::path& destination, double start_s,
+    domain::Task<domain::Unit> extract(fs::path source, fs::path destination, double start_s,
                                        double end_s) override {
         {
             std::lock_guard lock(mutex_);
@@ -145,7 +145,7 @@ TEST_F(ClipStudio, RangeChecksComeFirstAndFailuresReachTheInterfaceAsTheirText) 
     }
     // JSON holds no infinity: the non-finite check is the use case's own.
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-        auto r = lib::run_sync(application::export_range_clip(store_, extractor_, "EUW1_600", 0, bad, tmp_.path() / "x.mp4"));
+        auto r = base::run_sync(application::export_range_clip(store_, extractor_, "EUW1_600", 0, bad, tmp_.path() / "x.mp4"));
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().display(), "infrastructure failure: invalid range: non-finite bounds");
     }

@@ -2,8 +2,9 @@
 
 #include "infrastructure/empty/empty_adapters.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/logging.hpp"
+#include "support/headless_app.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
 #include "lib/setup.hpp"
 #include "presentation/state/app_state.hpp"
 
@@ -54,7 +55,7 @@ private:
 class CountingRecorder final : public domain::RecorderPort {
 public:
     std::atomic<int> stops{0};
-    domain::Task<domain::Unit> start(const std::string&, const domain::StudioSettings&) override { co_return domain::Unit{}; }
+    domain::Task<domain::Unit> start(std::string, domain::StudioSettings) override { co_return domain::Unit{}; }
     domain::Task<std::optional<domain::StoppedRecording>> stop() override {
         ++stops;
         co_return std::optional<domain::StoppedRecording>{};
@@ -74,7 +75,7 @@ protected:
         dir_ = std::filesystem::temp_directory_path() /
                ("quorvane-dispatch-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
-        app_ = std::make_shared<lib::HeadlessApp>(dir_);
+        app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_);
         presentation::AppState state;
         namespace empty = infrastructure::empty;
         state.stats_api = empty::stats_api();
@@ -94,7 +95,7 @@ protected:
     std::optional<Answer> call(const std::string& name, std::string_view args_json = "{}") {
         auto promise = std::make_shared<std::promise<Answer>>();
         auto answers = std::make_shared<std::atomic<int>>(0);
-        lib::Invocation inv;
+        platform::Invocation inv;
         inv.name = name;
         inv.args = boost::json::parse(args_json);
         inv.app = app_;
@@ -113,7 +114,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::shared_ptr<lib::HeadlessApp> app_;
+    std::shared_ptr<quorvane::testing::HeadlessApp> app_;
     std::shared_ptr<CountingReplays> replays_ = std::make_shared<CountingReplays>();
     std::shared_ptr<CountingRecorder> recorder_ = std::make_shared<CountingRecorder>();
 };
@@ -122,7 +123,7 @@ TEST_F(DispatchTest, UnknownNamesAreNotHandled) {
     EXPECT_FALSE(call("studio_export_event_default"));
     EXPECT_FALSE(call("Get_seasons"));
     EXPECT_FALSE(call(""));
-    EXPECT_EQ(lib::command_not_found_text("nope"), "Command nope not found");
+    EXPECT_EQ(platform::command_not_found_text("nope"), "Command nope not found");
     EXPECT_TRUE(lib::is_command("get_match_detail"));
     EXPECT_TRUE(lib::is_command("studio_export_range"));
 }
@@ -228,7 +229,7 @@ TEST_F(DispatchTest, AThrowingBodyStillAnswersWithItsText) {
 
 TEST_F(DispatchTest, ErrorConversions) {
     // Display conversion for replay commands: the port's error with its prefix.
-    auto state = app_->state();
+    auto state = app_->state<presentation::AppState>();
     auto copy = std::make_shared<presentation::AppState>(*state);
     copy->replays = infrastructure::empty::replays();
     app_->manage_state(copy);
@@ -273,9 +274,9 @@ TEST_F(SetupTest, HotkeyFromTheStoredSettings) {
         auto sub = dir_ / std::to_string(&c - cases);
         std::filesystem::create_directories(sub);
         if (c.file) std::ofstream(sub / "settings.json") << c.file;
-        auto app = std::make_shared<lib::HeadlessApp>(sub);
+        auto app = std::make_shared<quorvane::testing::HeadlessApp>(sub);
         lib::setup(app);
-        auto state = app->state();
+        auto state = app->state<presentation::AppState>();
         ASSERT_TRUE(state) << c.name;
         EXPECT_TRUE(state->stats_api && state->lcu && state->replays && state->replay_perspectives &&
                     state->summoner_cache && state->studio_settings && state->encoder_detector && state->recorder &&

@@ -8,9 +8,10 @@
 #include "infrastructure/ffmpeg/recorder.hpp"
 #include "infrastructure/process/child_process.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/runtime.hpp"
+#include "support/headless_app.hpp"
+#include "base/runtime.hpp"
 #include "presentation/commands/studio.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace ff = quorvane::infrastructure::ffmpeg;
 namespace proc = quorvane::infrastructure::process;
 namespace cmd = quorvane::presentation::commands;
 using namespace quorvane::domain;
-using quorvane::lib::run_sync;
+using quorvane::base::run_sync;
 using namespace std::chrono_literals;
 
 namespace {
@@ -83,11 +84,8 @@ protected:
     }
 
     void SetUp() override {
-        char templ[] = "/tmp/quorvane-capture-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(templ));
-        dir_ = templ;
         ::setenv("DISPLAY", display_.c_str(), 1);
-        app_ = std::make_shared<quorvane::lib::HeadlessApp>(dir_ / "data");
+        app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_ / "data");
         app_->set_sidecar("ffmpeg", beside_tests("ffmpeg"));
         auto settings = std::make_shared<quorvane::infrastructure::SettingsStoreAdapter>(app_);
         StudioSettings stored; // the defaults: auto, p1080, medium, fps60
@@ -99,15 +97,12 @@ protected:
         state_.clip_store = std::make_shared<quorvane::infrastructure::clip_store::ClipStoreAdapter>(settings);
         state_.clip_extractor = std::make_shared<ff::FfmpegExtractor>(app_);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
 
     static std::shared_ptr<proc::ChildProcess> xvfb_, picture_;
     static std::string display_;
-    fs::path dir_;
-    std::shared_ptr<quorvane::lib::HeadlessApp> app_;
+    quorvane::testing::TempDir scratch_{"quorvane-capture-"};
+    fs::path dir_ = scratch_.path();
+    std::shared_ptr<quorvane::testing::HeadlessApp> app_;
     quorvane::presentation::AppState state_;
 };
 

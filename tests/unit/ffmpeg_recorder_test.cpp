@@ -8,10 +8,12 @@
 #include "infrastructure/ffmpeg/extractor.hpp"
 #include "infrastructure/ffmpeg/recorder.hpp"
 #include "json/json.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "support/headless_app.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "base/runtime.hpp"
 #include "presentation/commands/studio.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 namespace ff = quorvane::infrastructure::ffmpeg;
 namespace app = quorvane::application;
 using namespace quorvane::domain;
-using quorvane::lib::run_sync;
+using quorvane::base::run_sync;
 using namespace std::chrono_literals;
 
 namespace {
@@ -43,11 +45,8 @@ constexpr const char* kWaitForQ = "while read -r l; do [ \"$l\" = q ] && exit 0;
 class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/quorvane-recorder-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(templ));
-        dir_ = templ;
         root_ = dir_ / "clips";
-        app_ = std::make_shared<quorvane::lib::HeadlessApp>(dir_ / "data");
+        app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_ / "data");
         if (const char* d = std::getenv("DISPLAY")) saved_display_ = d;
         ::setenv("DISPLAY", ":199", 1); // the fakes never open it
         settings_.output_dir = root_.string();
@@ -56,8 +55,6 @@ protected:
     void TearDown() override {
         if (saved_display_) ::setenv("DISPLAY", saved_display_->c_str(), 1);
         else ::unsetenv("DISPLAY");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     // Installs a fake ffmpeg whose body is `script`.
@@ -83,8 +80,9 @@ protected:
         return false;
     }
 
-    fs::path dir_, root_;
-    std::shared_ptr<quorvane::lib::HeadlessApp> app_;
+    quorvane::testing::TempDir scratch_{"quorvane-recorder-"};
+    fs::path dir_ = scratch_.path(), root_;
+    std::shared_ptr<quorvane::testing::HeadlessApp> app_;
     StudioSettings settings_;
     std::optional<std::string> saved_display_;
 };
@@ -343,7 +341,7 @@ class FakeRecorder final : public RecorderPort {
 public:
     std::optional<StudioSettings> started_with;
     std::optional<StoppedRecording> stopped;
-    Task<Unit> start(const std::string&, const StudioSettings& s) override {
+    Task<Unit> start(std::string, StudioSettings s) override {
         started_with = s;
         co_return Unit{};
     }
@@ -450,9 +448,9 @@ TEST(MatchRecordingUseCases, StopSavesWhatWasCaptured) {
 
 TEST(RecordingCommands, IdleStateAndCapabilitiesAnswers) {
     quorvane::presentation::AppState state;
-    char templ[] = "/tmp/quorvane-commands-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(templ));
-    auto headless = std::make_shared<quorvane::lib::HeadlessApp>(fs::path(templ));
+    const quorvane::testing::TempDir scratch("quorvane-commands-");
+    const fs::path& templ = scratch.path();
+    auto headless = std::make_shared<quorvane::testing::HeadlessApp>(templ);
     state.recorder = std::make_shared<ff::FfmpegRecorder>(headless);
     state.encoder_detector = std::make_shared<ff::FfmpegEncoderDetector>(headless);
     namespace cmd = quorvane::presentation::commands;
@@ -461,9 +459,8 @@ TEST(RecordingCommands, IdleStateAndCapabilitiesAnswers) {
     EXPECT_EQ(quorvane::json::to_text(*idle),
               R"({"running":false,"matchId":null,"startedAt":null,"durationS":0,"sizeBytes":0,"encoder":null})");
 
-    headless->set_sidecar("ffmpeg", fs::path(templ) / "missing");
+    headless->set_sidecar("ffmpeg", templ / "missing");
     auto caps = run_sync(cmd::studio_get_capabilities(state));
     ASSERT_FALSE(caps);
     EXPECT_EQ(caps.error().text(), "infrastructure failure: ffmpeg spawn: No such file or directory");
-    fs::remove_all(templ);
 }

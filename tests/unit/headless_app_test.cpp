@@ -1,7 +1,9 @@
 // The headless application (windows, monitors, events, shortcuts, opener,
 // sidecars) and the per-user data folder rule.
 
-#include "lib/headless_app.hpp"
+#include "support/headless_app.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 #include "presentation/state/app_state.hpp"
 
 #include <gtest/gtest.h>
@@ -17,31 +19,17 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
-using quorvane::lib::EmittedEvent;
-using quorvane::lib::HeadlessApp;
-using quorvane::lib::Monitor;
-using quorvane::lib::ShortcutState;
-using quorvane::lib::WindowRequest;
+using quorvane::testing::EmittedEvent;
+using quorvane::testing::HeadlessApp;
+using quorvane::testing::ScopedEnvVar;
+using quorvane::platform::Monitor;
+using quorvane::platform::ShortcutState;
+using quorvane::testing::WindowRequest;
 
 namespace {
 
-// Sets an environment variable for the length of a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+// The error text of a facility call; empty when it succeeded.
+std::string error_of(const std::expected<void, std::string>& r) { return r ? std::string() : r.error(); }
 
 Monitor monitor(const char* name, std::int32_t x, std::uint32_t w) {
     Monitor m;
@@ -118,8 +106,8 @@ TEST(HeadlessApp, EventsFromManyThreadsAreAllRecorded) {
 TEST(HeadlessApp, Shortcuts) {
     HeadlessApp app("/nonexistent");
     std::vector<ShortcutState> seen;
-    EXPECT_EQ(app.register_shortcut("CmdOrCtrl+Shift+B", [&](ShortcutState s) { seen.push_back(s); }), "");
-    EXPECT_EQ(app.register_shortcut("CmdOrCtrl+Shift+B", [](ShortcutState) {}),
+    EXPECT_EQ(error_of(app.register_shortcut("CmdOrCtrl+Shift+B", [&](ShortcutState s) { seen.push_back(s); })), "");
+    EXPECT_EQ(error_of(app.register_shortcut("CmdOrCtrl+Shift+B", [](ShortcutState) {})),
               "shortcut already registered: CmdOrCtrl+Shift+B");
     EXPECT_EQ(app.registered_shortcuts(), std::vector<std::string>{"CmdOrCtrl+Shift+B"});
     EXPECT_TRUE(app.press_shortcut());
@@ -132,29 +120,28 @@ TEST(HeadlessApp, Shortcuts) {
     EXPECT_FALSE(app.press_shortcut());
 
     app.fail_shortcut_registration("taken by another program");
-    EXPECT_EQ(app.register_shortcut("Alt+F9", [](ShortcutState) {}), "taken by another program");
+    EXPECT_EQ(error_of(app.register_shortcut("Alt+F9", [](ShortcutState) {})), "taken by another program");
     EXPECT_TRUE(app.registered_shortcuts().empty());
     app.fail_shortcut_registration(std::nullopt);
-    EXPECT_EQ(app.register_shortcut("Alt+F9", [](ShortcutState) {}), "");
+    EXPECT_EQ(error_of(app.register_shortcut("Alt+F9", [](ShortcutState) {})), "");
 }
 
 TEST(HeadlessApp, OpenerAndManagedState) {
     HeadlessApp app("/nonexistent");
-    EXPECT_EQ(app.open_path("/clips/a"), "");
+    EXPECT_EQ(error_of(app.open_path("/clips/a")), "");
     app.fail_open_path("no handler");
-    EXPECT_EQ(app.open_path("/clips/b"), "no handler");
+    EXPECT_EQ(error_of(app.open_path("/clips/b")), "no handler");
     EXPECT_EQ(app.opened_paths(), (std::vector<fs::path>{"/clips/a", "/clips/b"}));
 
-    EXPECT_EQ(app.state(), nullptr);
+    EXPECT_EQ(app.state<quorvane::presentation::AppState>(), nullptr);
     auto state = std::make_shared<const quorvane::presentation::AppState>();
     app.manage_state(state);
-    EXPECT_EQ(app.state(), state);
+    EXPECT_EQ(app.state<quorvane::presentation::AppState>(), state);
 }
 
 TEST(HeadlessApp, SidecarsComeFromConfigurationOrAbsolutePathEntries) {
-    std::string pattern = (fs::temp_directory_path() / "quorvane-path-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path bin(pattern);
+    const quorvane::testing::TempDir scratch("quorvane-path-");
+    const fs::path& bin = scratch.path();
     auto make = [&](const char* name, fs::perms perms) {
         std::ofstream(bin / name) << "#!/bin/sh\n";
         fs::permissions(bin / name, perms);
@@ -165,7 +152,7 @@ TEST(HeadlessApp, SidecarsComeFromConfigurationOrAbsolutePathEntries) {
 
     // An empty and a relative entry would search the current folder.
     const std::string path = "::relative/bin:" + bin.string() + ":/nonexistent";
-    ScopedEnv env("PATH", path.c_str());
+    ScopedEnvVar env("PATH", path);
     HeadlessApp app("/nonexistent");
     EXPECT_EQ(app.resolve_sidecar("ffmpeg"), bin / "ffmpeg");
     EXPECT_FALSE(app.resolve_sidecar("ffprobe").has_value()) << "not executable";
@@ -179,7 +166,6 @@ TEST(HeadlessApp, SidecarsComeFromConfigurationOrAbsolutePathEntries) {
     EXPECT_FALSE(app.resolve_sidecar("ffmpeg").has_value());
     app.clear_sidecar("ffmpeg");
     EXPECT_EQ(app.resolve_sidecar("ffmpeg"), bin / "ffmpeg");
-    fs::remove_all(bin);
 }
 
 } // namespace

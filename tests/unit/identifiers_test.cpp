@@ -1,6 +1,6 @@
 #include "domain/error.hpp"
 #include "domain/identifiers.hpp"
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +32,15 @@ TEST(Unicode, TrimsWhiteSpaceAndCountsScalarValues) {
         {"   ", "", 3},
     };
     for (const TrimCase& c : cases) {
-        EXPECT_EQ(trim_unicode_ws(c.input), c.trimmed) << c.input;
-        EXPECT_EQ(count_scalars(c.input), c.scalars) << c.input;
+        EXPECT_EQ(quorvane::base::trim_unicode_ws(c.input), c.trimmed) << c.input;
+        EXPECT_EQ(quorvane::base::count_scalars(c.input), c.scalars) << c.input;
     }
 }
 
 TEST(Unicode, ChecksUtf8WellFormedness) {
-    EXPECT_TRUE(is_valid_utf8("plain \u00e9\u3000\U0001F600"));
+    EXPECT_TRUE(quorvane::base::is_valid_utf8("plain \u00e9\u3000\U0001F600"));
     for (const char* bad : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "a\x80"}) {
-        EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+        EXPECT_FALSE(quorvane::base::is_valid_utf8(bad)) << bad;
     }
 }
 

@@ -8,8 +8,9 @@
 #include "infrastructure/lcu/gameflow.hpp"
 #include "infrastructure/lcu/summoner.hpp"
 #include "infrastructure/loopback_https/client.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
+#include "base/unicode.hpp"
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/lockfile_env.hpp"
 #include "standalone_peer.hpp"
@@ -31,7 +32,7 @@ using quorvane::domain::CurrentSummonerInfo;
 using quorvane::domain::DomainError;
 using quorvane::domain::GameflowSession;
 using quorvane::infrastructure::http_common::reason_phrase;
-using quorvane::infrastructure::http_common::utf8_lossy;
+using quorvane::base::utf8_lossy;
 using quorvane::infrastructure::lcu::CurrentSummonerDto;
 using quorvane::infrastructure::lcu::GameflowSessionDto;
 using quorvane::infrastructure::lcu::LcuAdapter;
@@ -41,7 +42,7 @@ using quorvane::infrastructure::lcu::lcu_post;
 using quorvane::infrastructure::lcu::Lockfile;
 using quorvane::infrastructure::lcu::session_from_dto;
 using quorvane::infrastructure::lcu::summoner_from_dto;
-using quorvane::lib::run_sync;
+using quorvane::base::run_sync;
 using quorvane::testing::FakePeer;
 using quorvane::testing::FakePeerOptions;
 using quorvane::testing::FakeResponse;
@@ -594,7 +595,7 @@ TEST_F(LcuAdapterTest, ConcurrentCallsShareNothing) {
     using Answer = quorvane::domain::Result<std::optional<CurrentSummonerInfo>>;
     std::vector<std::future<Answer>> calls;
     for (int i = 0; i < 8; ++i)
-        calls.push_back(boost::asio::co_spawn(quorvane::lib::executor(), adapter.current_summoner(), boost::asio::use_future));
+        calls.push_back(boost::asio::co_spawn(quorvane::base::executor(), adapter.current_summoner(), boost::asio::use_future));
     for (auto& call : calls) {
         Answer r = call.get();
         ASSERT_TRUE(r.has_value()) << error_text(r.error());

@@ -2,7 +2,7 @@
 // ephemeral port in place of 2999.
 
 #include "infrastructure/live_client/adapter.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
 #include "fixtures/fake_peer.hpp"
 #include "standalone_peer.hpp"
@@ -24,7 +24,7 @@ using quorvane::infrastructure::live_client::fold_stolen;
 using quorvane::infrastructure::live_client::LiveClientAdapter;
 using quorvane::infrastructure::live_client::LiveClientOptions;
 using quorvane::infrastructure::live_client::StolenFlag;
-using quorvane::lib::run_sync;
+using quorvane::base::run_sync;
 using quorvane::testing::FakePeer;
 using quorvane::testing::FakePeerOptions;
 using quorvane::testing::FakeResponse;

@@ -1,5 +1,6 @@
-#include "lib/fatal.hpp"
-#include "lib/logging.hpp"
+#include "base/fatal.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,7 @@ TEST(InitDeathTest, UnparsableFilterVariableFallsBackToTheDefault) {
 
 TEST(FatalDeathTest, EndsWithStatus101AndTheMessageOnStderr) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(quorvane::lib::fatal("unable to create thread with 8MiB stack: no memory"),
+    EXPECT_EXIT(quorvane::base::fatal("unable to create thread with 8MiB stack: no memory"),
                 ::testing::ExitedWithCode(101), "^unable to create thread with 8MiB stack: no memory\n$");
 }
 

@@ -3,7 +3,7 @@
 
 #include "fixtures/saved_clips.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
-#include "lib/headless_app.hpp"
+#include "support/headless_app.hpp"
 #include "lib/main_window_close.hpp"
 #include "presentation/state/app_state.hpp"
 
@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 class FakeRecorder final : public domain::RecorderPort {
 public:
     explicit FakeRecorder(bool running, bool stop_fails) : running_(running), stop_fails_(stop_fails) {}
-    domain::Task<domain::Unit> start(const std::string&, const domain::StudioSettings&) override {
+    domain::Task<domain::Unit> start(std::string, domain::StudioSettings) override {
         co_return domain::Unit{};
     }
     domain::Task<std::optional<domain::StoppedRecording>> stop() override {
@@ -65,7 +65,7 @@ TEST_P(MainWindowClose, LetsTheWindowGoOnlyAfterTheCaptureStopped) {
     const auto dir = std::filesystem::temp_directory_path() / ("quorvane-close-" + std::string(c.name));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    auto app = std::make_shared<lib::HeadlessApp>(dir);
+    auto app = std::make_shared<quorvane::testing::HeadlessApp>(dir);
     auto recorder = std::make_shared<FakeRecorder>(c.running, c.stop_fails);
     auto clips = std::make_shared<SavedClips>();
     presentation::AppState state;

@@ -2,9 +2,10 @@
 // one session against the fake client's WebSocket, and the supervisor.
 
 #include "infrastructure/lcu/replay_events.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "support/headless_app.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "base/runtime.hpp"
 
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/lockfile_env.hpp"
@@ -26,7 +27,7 @@ using quorvane::infrastructure::lcu::parse_replay_event;
 using quorvane::infrastructure::lcu::replay_events_session;
 using quorvane::infrastructure::lcu::ReplayEvent;
 using quorvane::infrastructure::lcu::run_replay_events;
-using quorvane::lib::HeadlessApp;
+using quorvane::testing::HeadlessApp;
 using quorvane::testing::FakePeer;
 using quorvane::testing::ScopedLocalAppData;
 using quorvane::testing::starts_with;
@@ -66,11 +67,11 @@ using SessionResult = std::expected<void, std::string>;
 std::future<SessionResult> start_session(const std::shared_ptr<HeadlessApp>& app, Lockfile lockfile) {
     auto promise = std::make_shared<std::promise<SessionResult>>();
     auto future = promise->get_future();
-    auto task = [](std::weak_ptr<quorvane::lib::Application> a, Lockfile l,
+    auto task = [](std::weak_ptr<quorvane::platform::Application> a, Lockfile l,
                    std::shared_ptr<std::promise<SessionResult>> p) -> boost::asio::awaitable<void> {
         p->set_value(co_await replay_events_session(std::move(a), std::move(l)));
     };
-    quorvane::lib::spawn(task(app, std::move(lockfile), promise));
+    quorvane::base::spawn(task(app, std::move(lockfile), promise));
     return future;
 }
 
@@ -250,12 +251,12 @@ TEST(ReplayEventsSupervisor, FirstCycleAtOnceReconnectsAndEndsWithTheApplication
 
     std::promise<void> done;
     auto finished = done.get_future();
-    auto supervise = [](quorvane::lib::AppHandle a, std::promise<void>* d) -> boost::asio::awaitable<void> {
+    auto supervise = [](quorvane::platform::AppHandle a, std::promise<void>* d) -> boost::asio::awaitable<void> {
         co_await run_replay_events(std::move(a));
         d->set_value();
     };
     const auto start = std::chrono::steady_clock::now();
-    quorvane::lib::spawn(supervise(app, &done));
+    quorvane::base::spawn(supervise(app, &done));
 
     // No wait before the first cycle.
     ASSERT_TRUE(peer.wait_for_ws_accepted(1, 5s));

@@ -5,9 +5,10 @@
 #include "infrastructure/lcu/replays.hpp"
 #include "infrastructure/lcu/rofl_files.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "support/headless_app.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "base/runtime.hpp"
 #include "presentation/commands/replays.hpp"
 
 #include "fixtures/fake_peer.hpp"
@@ -40,7 +41,7 @@ using quorvane::domain::Unit;
 using quorvane::infrastructure::lcu::LcuDeadlines;
 using quorvane::infrastructure::lcu::parse_rofl_game_id;
 using quorvane::infrastructure::lcu::ReplayAdapter;
-using quorvane::lib::run_sync;
+using quorvane::base::run_sync;
 using quorvane::testing::error_text;
 using quorvane::testing::FakePeer;
 using quorvane::testing::FakeResponse;
@@ -450,7 +451,7 @@ TEST(ReplayCommands, DownloadWritesItsLogLines) {
 TEST(ReplayCommands, DispatchedWithTheClientClosed) {
     ScopedLocalAppData appdata;
     TempDir data;
-    auto app = std::make_shared<quorvane::lib::HeadlessApp>(data.path());
+    auto app = std::make_shared<quorvane::testing::HeadlessApp>(data.path());
     auto state = std::make_shared<quorvane::presentation::AppState>();
     state->replays = std::make_shared<ReplayAdapter>();
     app->manage_state(state);
@@ -462,7 +463,7 @@ TEST(ReplayCommands, DispatchedWithTheClientClosed) {
     for (const auto& [name, args] : calls) {
         auto promise = std::make_shared<std::promise<std::pair<bool, std::string>>>();
         auto future = promise->get_future();
-        quorvane::lib::Invocation inv;
+        quorvane::platform::Invocation inv;
         inv.name = name;
         inv.args = boost::json::parse(args);
         inv.app = app;

@@ -4,7 +4,7 @@
 #include "application/use_cases/keep_recording.hpp"
 #include "fixtures/saved_clips.hpp"
 #include "infrastructure/process/relaunch.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +39,13 @@ public:
     std::atomic<bool> running{true};
     std::atomic<int> stops{0};
     bool fail_stop = false;
-    domain::Task<domain::Unit> start(const std::string&, const domain::StudioSettings&) override {
+    domain::Task<domain::Unit> start(std::string, domain::StudioSettings) override {
         co_return domain::Unit{};
     }
     domain::Task<std::optional<domain::StoppedRecording>> stop() override {
         ++stops;
         if (fail_stop) co_return domain::infra("ffmpeg did not answer");
-        co_await lib::blocking([] { std::this_thread::sleep_for(200ms); });
+        co_await base::blocking([] { std::this_thread::sleep_for(200ms); });
         running = false;
         domain::StoppedRecording s;
         s.match_id = "EUW1_7001";
@@ -106,7 +106,7 @@ TEST(Restart, WaitsForTheRunningCaptureToBeStoppedAndKept) {
         clips_at_relaunch = clips->saved.size();
         return {};
     };
-    auto r = lib::run_sync(application::restart_keeping_capture(ports, relaunch));
+    auto r = base::run_sync(application::restart_keeping_capture(ports, relaunch));
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(recorder->stops, 1);
     EXPECT_FALSE(running_at_relaunch);
@@ -122,7 +122,7 @@ TEST(Restart, WaitsForTheRunningCaptureToBeStoppedAndKept) {
         ++relaunches;
         return {};
     };
-    ASSERT_TRUE(lib::run_sync(application::restart_keeping_capture(ports, counted)));
+    ASSERT_TRUE(base::run_sync(application::restart_keeping_capture(ports, counted)));
     EXPECT_EQ(relaunches, 1);
     EXPECT_EQ(recorder->stops, 1);
 
@@ -130,7 +130,7 @@ TEST(Restart, WaitsForTheRunningCaptureToBeStoppedAndKept) {
     auto stuck = std::make_shared<SlowRecorder>();
     stuck->fail_stop = true;
     application::CapturePorts stuck_ports{stuck, clips};
-    auto refused = lib::run_sync(application::restart_keeping_capture(stuck_ports, counted));
+    auto refused = base::run_sync(application::restart_keeping_capture(stuck_ports, counted));
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("restart refused: the running capture could not be stopped"), std::string::npos);
     EXPECT_EQ(relaunches, 1);
@@ -143,7 +143,7 @@ TEST(Restart, AnInstallWaitsUntilTheCaptureEnds) {
         recorder->running = false;
     });
     const auto begin = std::chrono::steady_clock::now();
-    lib::run_sync(application::wait_for_capture_end(recorder, 20ms));
+    base::run_sync(application::wait_for_capture_end(recorder, 20ms));
     const auto waited = std::chrono::steady_clock::now() - begin;
     ender.join();
     EXPECT_FALSE(recorder->running);

@@ -3,11 +3,13 @@
 
 #include "domain/lcu.hpp"
 #include "domain/replay.hpp"
-#include "infrastructure/settings/key_value_store.hpp"
+#include "platform/key_value_store.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
 #include "json/json.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/logging.hpp"
+#include "support/headless_app.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -39,9 +41,9 @@ using quorvane::domain::EncoderPreference;
 using quorvane::domain::Infrastructure;
 using quorvane::domain::ReplayPerspective;
 using quorvane::domain::StudioSettings;
-using quorvane::infrastructure::KeyValueStore;
+using quorvane::platform::KeyValueStore;
 using quorvane::infrastructure::SettingsStoreAdapter;
-using quorvane::lib::HeadlessApp;
+using quorvane::testing::HeadlessApp;
 
 namespace {
 
@@ -61,26 +63,16 @@ std::string infra_text(const DomainError& e) {
     return i ? i->text : "<not an infrastructure error: " + e.display() + ">";
 }
 
-fs::path make_temp_root() {
-    std::string pattern = (fs::temp_directory_path() / "quorvane-settings-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    return fs::path(made);
-}
-
 // A fresh data folder (not created yet) under a temporary root; each test has
 // its own, so the process-wide store registry never shares stores between tests.
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = make_temp_root();
         data_dir_ = root_ / "data";
         start();
     }
     void TearDown() override {
         KeyValueStore::release(settings_path());
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     // A new "process start": the store is loaded from the file again.
@@ -102,7 +94,8 @@ protected:
         restart();
     }
 
-    fs::path root_;
+    quorvane::testing::TempDir scratch_{"quorvane-settings-"};
+    const fs::path& root_ = scratch_.path();
     fs::path data_dir_;
     std::shared_ptr<HeadlessApp> app_;
     std::shared_ptr<SettingsStoreAdapter> adapter_;

@@ -1,5 +1,6 @@
 #include "shell/core/asset_scope.hpp"
 #include "shell/core/range.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ namespace {
 class AssetScope : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "quorvane-scope-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        base_ = tmpl;
-        home_ = base_ / "home";
+        home_ = scratch_.path() / "home";
         root_ = home_ / ".quorvane";
         fs::create_directories(root_ / "clips" / "EUW1_1");
         fs::create_directories(home_ / ".quorvane-other");
@@ -34,7 +32,6 @@ protected:
         fs::create_symlink(root_ / "clips" / "EUW1_1" / "full.mp4", home_ / "link-in.mp4");
         fs::create_directory_symlink(home_, root_ / "clips" / "home-again");
     }
-    void TearDown() override { fs::remove_all(base_); }
 
     static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
@@ -53,7 +50,8 @@ protected:
         return out;
     }
 
-    fs::path base_, home_, root_;
+    quorvane::testing::TempDir scratch_{"quorvane-scope-"};
+    fs::path home_, root_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 #include "shell/core/media_server.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,15 +90,12 @@ std::string encode(const std::string& path) {
 class MediaServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "quorvane-media-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = fs::path(tmpl) / ".quorvane";
+        root_ = scratch_.path() / ".quorvane";
         fs::create_directories(root_ / "clips" / "EUW1_1");
         video_ = root_ / "clips" / "EUW1_1" / "full.mp4";
         std::ofstream(video_) << "0123456789abcdefghij";
-        (void)quorvane::lib::io(); // the runtime's threads exist before anything is counted
+        (void)quorvane::base::io(); // the runtime's threads exist before anything is counted
     }
-    void TearDown() override { fs::remove_all(root_.parent_path()); }
 
     std::string path_of(const shell::MediaServer& server) const {
         const std::string base = server.base_url();
@@ -109,6 +107,7 @@ protected:
                                            "Connection: close\r\n\r\n");
     }
 
+    quorvane::testing::TempDir scratch_{"quorvane-media-"};
     fs::path root_, video_;
 };
 

@@ -1,6 +1,8 @@
 // The program's start-up failures, seen from outside: exit status 101 with a
 // line on standard error, before any window is shown.
 
+#include "support/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,8 +36,8 @@ struct Outcome {
 Outcome run_program(const std::map<std::string, std::optional<std::string>>& set) {
     const fs::path program = fs::path(QUORVANE_BINARY_DIR) / "quorvane";
     EXPECT_TRUE(fs::exists(program)) << program;
-    char dir_template[] = "/tmp/quorvane-startup-XXXXXX";
-    const fs::path dir = ::mkdtemp(dir_template);
+    const quorvane::testing::TempDir scratch("quorvane-startup-");
+    const fs::path& dir = scratch.path();
     const fs::path out_file = dir / "out.txt";
 
     std::map<std::string, std::string> env;
@@ -91,8 +93,6 @@ Outcome run_program(const std::map<std::string, std::optional<std::string>>& set
     std::stringstream ss;
     ss << in.rdbuf();
     outcome.output = ss.str();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return outcome;
 }
 

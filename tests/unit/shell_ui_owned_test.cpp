@@ -1,7 +1,7 @@
 // Objects shared with the runtime's workers are destroyed on the
 // user-interface thread, whoever drops the last share.
 
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 #include "shell/core/ui_owned.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-namespace lib = quorvane::lib;
+namespace base = quorvane::base;
 using quorvane::shell::make_ui_owned;
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 struct Probe {
     std::promise<bool>& destroyed_on_ui;
     explicit Probe(std::promise<bool>& p) : destroyed_on_ui(p) {}
-    ~Probe() { destroyed_on_ui.set_value(lib::on_ui_thread()); }
+    ~Probe() { destroyed_on_ui.set_value(base::on_ui_thread()); }
 };
 
 } // namespace
@@ -33,8 +33,8 @@ TEST(UiOwned, TheLastShareIsReleasedOnTheUiThread) {
         auto last = std::move(object);
         switch (where) {
         case Where::RuntimeWorker:
-            lib::run_sync([](std::shared_ptr<Probe> p) -> boost::asio::awaitable<void> {
-                EXPECT_FALSE(lib::on_ui_thread());
+            base::run_sync([](std::shared_ptr<Probe> p) -> boost::asio::awaitable<void> {
+                EXPECT_FALSE(base::on_ui_thread());
                 p.reset();
                 co_return;
             }(std::move(last)));
@@ -44,7 +44,7 @@ TEST(UiOwned, TheLastShareIsReleasedOnTheUiThread) {
             break;
         case Where::UiThread:
             // There it goes at once, without a round through the queue.
-            lib::run_on_ui([&] {
+            base::run_on_ui([&] {
                 last.reset();
                 EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready);
             });

@@ -4,9 +4,10 @@
 #include "infrastructure/http_api/ca_roots.hpp"
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/http_api/endpoints.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
-#include "stats_model/sample_generator.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "base/runtime.hpp"
+#include "support/sample_generator.hpp"
 #include "stats_model/stats_model.hpp"
 
 #include "fixtures/fake_peer.hpp"
@@ -119,7 +120,7 @@ TEST(StatsClientBaseUrl, UnusableBaseUrlsFailAsRequestFailures) {
         options.api_url = url;
         auto client = HttpApiClient::create(options);
         ASSERT_TRUE(client) << client.error();
-        auto r = lib::run_sync((*client)->get_seasons());
+        auto r = base::run_sync((*client)->get_seasons());
         EXPECT_EQ(failure_of(r).rfind("API request failed: ", 0), 0u) << url << " -> " << failure_of(r);
     }
 }
@@ -205,7 +206,7 @@ TEST_F(StatsClientPeerTest, SendsThePathAndQueryOfEachOperation) {
     };
     for (const auto& c : cases) {
         peer_.clear_requests();
-        lib::run_sync(c.call(*client_));
+        base::run_sync(c.call(*client_));
         auto req = peer_.last_request();
         ASSERT_TRUE(req) << c.name;
         EXPECT_EQ(peer_.request_count(), 1u) << c.name;
@@ -215,7 +216,7 @@ TEST_F(StatsClientPeerTest, SendsThePathAndQueryOfEachOperation) {
 }
 
 TEST_F(StatsClientPeerTest, SendsNoHeaderButHost) {
-    lib::run_sync(client_->get_seasons());
+    base::run_sync(client_->get_seasons());
     auto req = peer_.last_request();
     ASSERT_TRUE(req);
     ASSERT_EQ(req->headers.size(), 1u);
@@ -226,7 +227,7 @@ TEST_F(StatsClientPeerTest, SendsNoHeaderButHost) {
 
 TEST_F(StatsClientPeerTest, KeepsThePathPrefixOfTheBaseUrl) {
     auto prefixed = client_for(peer_, 10s, peer_.base_url() + "/api/");
-    lib::run_sync(prefixed->get_match_detail("M1"));
+    base::run_sync(prefixed->get_match_detail("M1"));
     ASSERT_TRUE(peer_.last_request());
     EXPECT_EQ(peer_.last_request()->target, "/api/v1/matches/M1");
 }
@@ -235,13 +236,13 @@ TEST_F(StatsClientPeerTest, KeepsThePathPrefixOfTheBaseUrl) {
 
 TEST_F(StatsClientPeerTest, DecodesASuccessfulAnswer) {
     peer_.on("GET", "/v1/seasons", FakeResponse::json(slurp("seasons.json")));
-    auto r = lib::run_sync(client_->get_seasons());
+    auto r = base::run_sync(client_->get_seasons());
     ASSERT_TRUE(r) << failure_of(r);
     EXPECT_EQ(stats::to_json(*r), expected("seasons"));
 
     // Any status from 200 to 299 passes, whatever the content type.
     peer_.on("GET", "/v1/matches/M1", FakeResponse::text(slurp("match_detail.json"), 203));
-    auto detail = lib::run_sync(client_->get_match_detail("M1"));
+    auto detail = base::run_sync(client_->get_match_detail("M1"));
     ASSERT_TRUE(detail) << failure_of(detail);
     EXPECT_EQ(stats::to_json(*detail), expected("match_detail"));
 }
@@ -286,7 +287,7 @@ TEST_F(StatsClientPeerTest, TurnsStatusesAndBodiesIntoTheirTexts) {
     for (const auto& c : cases) {
         peer_.clear_requests();
         peer_.on("GET", "/v1/seasons", c.response);
-        auto r = lib::run_sync(client_->get_seasons());
+        auto r = base::run_sync(client_->get_seasons());
         EXPECT_EQ(failure_of(r), c.expected) << c.name;
         EXPECT_EQ(peer_.request_count(), 1u) << c.name;
     }
@@ -295,7 +296,7 @@ TEST_F(StatsClientPeerTest, TurnsStatusesAndBodiesIntoTheirTexts) {
 TEST_F(StatsClientPeerTest, A404IsNotFoundWhateverTheBody) {
     for (auto response : {FakeResponse::with_status(404), FakeResponse::json("{\"error\":\"no such player\"}", 404)}) {
         peer_.on("GET", "/v1/profile/p", response);
-        auto r = lib::run_sync(client_->get_profile("p", std::nullopt));
+        auto r = base::run_sync(client_->get_profile("p", std::nullopt));
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.error().is<domain::NotFound>()) << r.error().debug();
     }
@@ -303,20 +304,20 @@ TEST_F(StatsClientPeerTest, A404IsNotFoundWhateverTheBody) {
 
 TEST_F(StatsClientPeerTest, ABodyThatBreaksOffIsADecodeFailure) {
     peer_.on("GET", "/v1/seasons", FakeResponse::json(slurp("seasons.json")).drop_body(10));
-    auto r = lib::run_sync(client_->get_seasons());
+    auto r = base::run_sync(client_->get_seasons());
     EXPECT_EQ(failure_of(r).rfind("API decode: ", 0), 0u) << failure_of(r);
 }
 
 TEST_F(StatsClientPeerTest, ALyingContentLengthFailsWithoutReservingIt) {
     // 900 TB announced, two bytes sent: memory follows what arrives.
     peer_.on("GET", "/v1/seasons", FakeResponse::json("[]").header("Content-Length", "900000000000000").drop_body(2));
-    auto r = lib::run_sync(client_->get_seasons());
+    auto r = base::run_sync(client_->get_seasons());
     EXPECT_EQ(failure_of(r).rfind("API decode: ", 0), 0u) << failure_of(r);
 }
 
 TEST_F(StatsClientPeerTest, SkipsInterimAnswers) {
     peer_.on("GET", "/v1/seasons", FakeResponse::json(slurp("seasons.json")).after_interim(100).after_interim(103));
-    auto r = lib::run_sync(client_->get_seasons());
+    auto r = base::run_sync(client_->get_seasons());
     ASSERT_TRUE(r) << failure_of(r);
     EXPECT_FALSE(r->empty());
 }
@@ -328,7 +329,7 @@ TEST_F(StatsClientPeerTest, ReadsATwelveMegabyteHistoryWhole) {
     peer_.on("GET", "/v1/players/p/match-history", FakeResponse::json(body));
     domain::MatchHistoryQuery q;
     q.limit = 10000;
-    auto r = lib::run_sync(client_->get_match_history("p", q));
+    auto r = base::run_sync(client_->get_match_history("p", q));
     ASSERT_TRUE(r) << failure_of(r);
     ASSERT_EQ(r->size(), 10000u);
     EXPECT_EQ(stats::to_json(*r), body);
@@ -346,7 +347,7 @@ TEST_F(StatsClientPeerTest, ServesConcurrentRequestsOnOneClient) {
     std::vector<std::future<domain::Result<std::vector<stats::RoleStat>>>> calls;
     for (int i = 0; i < kCalls; ++i)
         calls.push_back(std::async(std::launch::async, [this, i] {
-            return lib::run_sync(client_->get_role_stats("p" + std::to_string(i), std::nullopt));
+            return base::run_sync(client_->get_role_stats("p" + std::to_string(i), std::nullopt));
         }));
     for (int i = 0; i < kCalls; ++i) {
         auto r = calls[i].get();
@@ -373,7 +374,7 @@ TEST(StatsClientDeadline, AStalledServiceFailsWithinTheDeadline) {
     for (const auto& s : stalls) {
         peer.on("GET", "/v1/seasons", s.response);
         const auto start = std::chrono::steady_clock::now();
-        auto r = lib::run_sync(client->get_seasons());
+        auto r = base::run_sync(client->get_seasons());
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(failure_of(r).rfind(s.prefix, 0), 0u) << s.name << ": " << failure_of(r);
         EXPECT_NE(failure_of(r).find("timed out"), std::string::npos) << s.name << ": " << failure_of(r);
@@ -391,7 +392,7 @@ TEST(StatsClientDeadline, ARefusedConnectionIsARequestFailure) {
     options.api_url = url;
     auto client = HttpApiClient::create(options);
     ASSERT_TRUE(client);
-    auto r = lib::run_sync((*client)->get_seasons());
+    auto r = base::run_sync((*client)->get_seasons());
     EXPECT_EQ(failure_of(r).rfind("API request failed: ", 0), 0u) << failure_of(r);
 }
 
@@ -405,7 +406,7 @@ TEST(StatsClientTls, RefusesCertificatesNoTrustedRootSigned) {
         options.api_url = peer.base_url();
         auto client = HttpApiClient::create(options);
         ASSERT_TRUE(client);
-        auto r = lib::run_sync((*client)->get_seasons());
+        auto r = base::run_sync((*client)->get_seasons());
         EXPECT_EQ(failure_of(r).rfind("API request failed: ", 0), 0u) << failure_of(r);
         EXPECT_NE(failure_of(r).find("certificate verify failed"), std::string::npos) << failure_of(r);
         EXPECT_EQ(peer.request_count(), 0u);
@@ -416,7 +417,7 @@ TEST(StatsClientTls, RefusesCertificatesNoTrustedRootSigned) {
         po.identity = quorvane::testing::TestCertificateAuthority::self_signed_leaf();
         FakePeer peer(po);
         auto client = client_for(peer);
-        auto r = lib::run_sync(client->get_seasons());
+        auto r = base::run_sync(client->get_seasons());
         EXPECT_EQ(failure_of(r).rfind("API request failed: ", 0), 0u) << failure_of(r);
         EXPECT_EQ(peer.request_count(), 0u);
     }
@@ -450,7 +451,7 @@ TEST(StatsClientTls, ChecksTheHostNameOrAddress) {
     po.identity = ca->issue_leaf("other.example", {"other.example"}, {});
     FakePeer wrong_name(po);
     auto client = client_for(wrong_name);
-    auto r = lib::run_sync(client->get_seasons());
+    auto r = base::run_sync(client->get_seasons());
     EXPECT_EQ(failure_of(r).rfind("API request failed: ", 0), 0u) << failure_of(r);
     EXPECT_EQ(wrong_name.request_count(), 0u);
 
@@ -458,7 +459,7 @@ TEST(StatsClientTls, ChecksTheHostNameOrAddress) {
     FakePeer peer;
     peer.on("GET", "/v1/seasons", FakeResponse::json("[]"));
     for (const std::string& url : {"https://localhost:" + std::to_string(peer.port()), peer.base_url()}) {
-        auto ok = lib::run_sync(client_for(peer, 10s, url)->get_seasons());
+        auto ok = base::run_sync(client_for(peer, 10s, url)->get_seasons());
         EXPECT_TRUE(ok) << url << ": " << failure_of(ok);
     }
 }
@@ -472,7 +473,7 @@ TEST(StatsClientTls, PlainHttpIsAcceptedForALocalService) {
     options.api_url = peer.base_url();
     auto client = HttpApiClient::create(options);
     ASSERT_TRUE(client);
-    auto r = lib::run_sync((*client)->get_seasons());
+    auto r = base::run_sync((*client)->get_seasons());
     ASSERT_TRUE(r) << failure_of(r);
     EXPECT_EQ(stats::to_json(*r), expected("seasons"));
 }
@@ -486,13 +487,13 @@ TEST(StatsClientLogging, LogsNothing) {
     peer.on("GET", "/v1/recent-targets", FakeResponse::text("down", 503));
     peer.on("GET", "/v1/matches/M1", FakeResponse::json("[] trailing"));
     auto client = client_for(peer, 500ms);
-    EXPECT_TRUE(lib::run_sync(client->get_seasons()));
-    EXPECT_FALSE(lib::run_sync(client->get_recent_targets(6)));
-    EXPECT_FALSE(lib::run_sync(client->get_match_detail("M1")));
-    EXPECT_FALSE(lib::run_sync(client->get_profile("nobody", std::nullopt)));
+    EXPECT_TRUE(base::run_sync(client->get_seasons()));
+    EXPECT_FALSE(base::run_sync(client->get_recent_targets(6)));
+    EXPECT_FALSE(base::run_sync(client->get_match_detail("M1")));
+    EXPECT_FALSE(base::run_sync(client->get_profile("nobody", std::nullopt)));
     HttpApiClientOptions untrusted;
     untrusted.api_url = peer.base_url();
-    EXPECT_FALSE(lib::run_sync((*HttpApiClient::create(untrusted))->get_seasons()));
+    EXPECT_FALSE(base::run_sync((*HttpApiClient::create(untrusted))->get_seasons()));
     EXPECT_EQ(capture.lines(), std::vector<std::string>{});
 }
 
@@ -519,25 +520,25 @@ TEST(StatsClientCannedService, EveryOperationFindsAnAnswerThatDecodes) {
     const std::optional<std::string> season = "S2025_1";
     domain::MatchHistoryQuery q;
     q.season_code = season;
-    auto history = lib::run_sync(client->get_match_history(p, q));
+    auto history = base::run_sync(client->get_match_history(p, q));
     ASSERT_TRUE(history) << failure_of(history);
     ASSERT_FALSE(history->empty());
     for (const auto& entry : *history) {
-        auto detail = lib::run_sync(client->get_match_detail(entry.match_id));
+        auto detail = base::run_sync(client->get_match_detail(entry.match_id));
         EXPECT_TRUE(detail) << entry.match_id << ": " << failure_of(detail);
     }
-    EXPECT_TRUE(lib::run_sync(client->get_seasons()));
-    EXPECT_TRUE(lib::run_sync(client->get_recent_targets(6)));
-    EXPECT_TRUE(lib::run_sync(client->get_profile(p, season)));
-    EXPECT_TRUE(lib::run_sync(client->get_profile_by_riot_id("Any", "EUW", std::nullopt)));
-    EXPECT_TRUE(lib::run_sync(client->get_coplayers(p, season, 10000)));
-    EXPECT_TRUE(lib::run_sync(client->get_coplayer_matches(p, "cHV1aWQtYQ", season)));
-    EXPECT_TRUE(lib::run_sync(client->get_role_stats(p, season)));
-    EXPECT_TRUE(lib::run_sync(client->get_champion_stats(p, season, 15)));
-    EXPECT_TRUE(lib::run_sync(client->get_performance_stats(p, season)));
-    EXPECT_TRUE(lib::run_sync(client->get_activity_timeline(p, season)));
-    EXPECT_TRUE(lib::run_sync(client->get_synergies(p, season, 5, 30)));
-    auto broken = lib::run_sync(client->get_match_history("demo-unavailable", q));
+    EXPECT_TRUE(base::run_sync(client->get_seasons()));
+    EXPECT_TRUE(base::run_sync(client->get_recent_targets(6)));
+    EXPECT_TRUE(base::run_sync(client->get_profile(p, season)));
+    EXPECT_TRUE(base::run_sync(client->get_profile_by_riot_id("Any", "EUW", std::nullopt)));
+    EXPECT_TRUE(base::run_sync(client->get_coplayers(p, season, 10000)));
+    EXPECT_TRUE(base::run_sync(client->get_coplayer_matches(p, "cHV1aWQtYQ", season)));
+    EXPECT_TRUE(base::run_sync(client->get_role_stats(p, season)));
+    EXPECT_TRUE(base::run_sync(client->get_champion_stats(p, season, 15)));
+    EXPECT_TRUE(base::run_sync(client->get_performance_stats(p, season)));
+    EXPECT_TRUE(base::run_sync(client->get_activity_timeline(p, season)));
+    EXPECT_TRUE(base::run_sync(client->get_synergies(p, season, 5, 30)));
+    auto broken = base::run_sync(client->get_match_history("demo-unavailable", q));
     EXPECT_EQ(failure_of(broken).rfind("API returned 503 Service Unavailable: ", 0), 0u) << failure_of(broken);
 }
 

@@ -5,7 +5,7 @@
 #include "infrastructure/empty/empty_adapters.hpp"
 #include "infrastructure/http_api/client.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/headless_app.hpp"
+#include "support/headless_app.hpp"
 #include "presentation/state/app_state.hpp"
 #include "stats_model/stats_model.hpp"
 
@@ -51,50 +51,50 @@ public:
     domain::Task<std::vector<stats::RecentTarget>> get_recent_targets(std::int64_t limit) override {
         co_return answer<std::vector<stats::RecentTarget>>("get_recent_targets(" + std::to_string(limit) + ")");
     }
-    domain::Task<stats::PlayerProfile> get_profile(const std::string& puuid, const std::optional<std::string>& season) override {
+    domain::Task<stats::PlayerProfile> get_profile(std::string puuid, std::optional<std::string> season) override {
         co_return answer<stats::PlayerProfile>("get_profile(\"" + puuid + "\", " + show(season) + ")");
     }
-    domain::Task<stats::PlayerProfile> get_profile_by_riot_id(const std::string& name, const std::string& tag,
-                                                              const std::optional<std::string>& season) override {
+    domain::Task<stats::PlayerProfile> get_profile_by_riot_id(std::string name, std::string tag,
+                                                              std::optional<std::string> season) override {
         co_return answer<stats::PlayerProfile>("get_profile_by_riot_id(\"" + name + "\", \"" + tag + "\", " + show(season) + ")");
     }
-    domain::Task<std::vector<stats::CoPlayer>> get_coplayers(const std::string& puuid, const std::optional<std::string>& season,
+    domain::Task<std::vector<stats::CoPlayer>> get_coplayers(std::string puuid, std::optional<std::string> season,
                                                             std::int64_t limit) override {
         co_return answer<std::vector<stats::CoPlayer>>("get_coplayers(\"" + puuid + "\", " + show(season) + ", " +
                                                        std::to_string(limit) + ")");
     }
-    domain::Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(const std::string& root, const std::string& other,
-                                                                        const std::optional<std::string>& season) override {
+    domain::Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(std::string root, std::string other,
+                                                                        std::optional<std::string> season) override {
         co_return answer<std::vector<stats::CoplayerMatch>>("get_coplayer_matches(\"" + root + "\", \"" + other + "\", " +
                                                             show(season) + ")");
     }
-    domain::Task<std::vector<stats::MatchHistoryEntry>> get_match_history(const std::string& puuid,
-                                                                         const domain::MatchHistoryQuery& q) override {
+    domain::Task<std::vector<stats::MatchHistoryEntry>> get_match_history(std::string puuid,
+                                                                         domain::MatchHistoryQuery q) override {
         co_return answer<std::vector<stats::MatchHistoryEntry>>(
             "get_match_history(\"" + puuid + "\", " + show(q.season_code) + ", " + std::to_string(q.limit) + ", " +
             show(q.before_ms) + ", " + show(q.from_ms) + ", " + show(q.to_ms) + ", " + show(q.queue_id) + ", " +
             show(q.position) + ", " + show(q.champion_id) + ")");
     }
-    domain::Task<std::vector<stats::RoleStat>> get_role_stats(const std::string& puuid, const std::optional<std::string>& season) override {
+    domain::Task<std::vector<stats::RoleStat>> get_role_stats(std::string puuid, std::optional<std::string> season) override {
         co_return answer<std::vector<stats::RoleStat>>("get_role_stats(\"" + puuid + "\", " + show(season) + ")");
     }
-    domain::Task<std::vector<stats::ChampionStat>> get_champion_stats(const std::string& puuid, const std::optional<std::string>& season,
+    domain::Task<std::vector<stats::ChampionStat>> get_champion_stats(std::string puuid, std::optional<std::string> season,
                                                                      std::int64_t limit) override {
         co_return answer<std::vector<stats::ChampionStat>>("get_champion_stats(\"" + puuid + "\", " + show(season) + ", " +
                                                            std::to_string(limit) + ")");
     }
-    domain::Task<stats::PerformanceStats> get_performance_stats(const std::string& puuid, const std::optional<std::string>& season) override {
+    domain::Task<stats::PerformanceStats> get_performance_stats(std::string puuid, std::optional<std::string> season) override {
         co_return answer<stats::PerformanceStats>("get_performance_stats(\"" + puuid + "\", " + show(season) + ")");
     }
-    domain::Task<stats::ActivityTimeline> get_activity_timeline(const std::string& puuid, const std::optional<std::string>& season) override {
+    domain::Task<stats::ActivityTimeline> get_activity_timeline(std::string puuid, std::optional<std::string> season) override {
         co_return answer<stats::ActivityTimeline>("get_activity_timeline(\"" + puuid + "\", " + show(season) + ")");
     }
-    domain::Task<std::vector<stats::SynergyEntry>> get_synergies(const std::string& puuid, const std::optional<std::string>& season,
+    domain::Task<std::vector<stats::SynergyEntry>> get_synergies(std::string puuid, std::optional<std::string> season,
                                                                 std::int64_t min_games, std::int64_t limit) override {
         co_return answer<std::vector<stats::SynergyEntry>>("get_synergies(\"" + puuid + "\", " + show(season) + ", " +
                                                            std::to_string(min_games) + ", " + std::to_string(limit) + ")");
     }
-    domain::Task<stats::MatchDetail> get_match_detail(const std::string& match_id) override {
+    domain::Task<stats::MatchDetail> get_match_detail(std::string match_id) override {
         co_return answer<stats::MatchDetail>("get_match_detail(\"" + match_id + "\")");
     }
 
@@ -129,7 +129,7 @@ protected:
                ("quorvane-stats-commands-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
-        app_ = std::make_shared<lib::HeadlessApp>(dir_);
+        app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_);
         use_port(stats_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -152,7 +152,7 @@ protected:
     Answer call(const std::string& name, std::string_view args_json = "{}") {
         auto promise = std::make_shared<std::promise<Answer>>();
         auto answered = std::make_shared<std::atomic<bool>>(false);
-        lib::Invocation inv;
+        platform::Invocation inv;
         inv.name = name;
         inv.args = boost::json::parse(args_json);
         inv.app = app_;
@@ -172,7 +172,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::shared_ptr<lib::HeadlessApp> app_;
+    std::shared_ptr<quorvane::testing::HeadlessApp> app_;
     std::shared_ptr<RecordingStats> stats_ = std::make_shared<RecordingStats>();
 };
 

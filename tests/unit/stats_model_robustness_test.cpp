@@ -2,10 +2,12 @@
 // bodies. Meant to run under AddressSanitizer and UndefinedBehaviorSanitizer
 // too (scripts/test-sanitized.sh).
 
-#include "stats_model/sample_generator.hpp"
+#include "support/sample_generator.hpp"
 #include "stats_model/stats_model.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <fstream>
 #include <random>
@@ -123,16 +125,28 @@ TEST(StatsRobustness, DeepValuesUnderUnknownKeys) {
     }
 }
 
-TEST(StatsRobustness, NestingBeyondTheSkipLimitFailsCleanly) {
-    // Skipped values are parsed on a reserved stack of at most 1 GiB, enough
-    // for about two million levels; deeper bodies fail with a placed error.
-    const std::size_t depth = 2'100'000;
-    std::string body = R"({"championId":7,"x":)" + std::string(depth, '[') + std::string(depth, ']') + R"(,"pickTurn":2})";
+TEST(StatsRobustness, SkippedValuesHaveNoDepthLimitAndLittleMemory) {
+    // Ten million levels under an undeclared key read, and the read's peak
+    // memory stays within a small multiple of the body.
+    const std::size_t depth = 10'000'000;
+    std::string body = R"({"championId":7,"x":)";
+    body.reserve(body.size() + 4 * depth + 32);
+    for (std::size_t i = 0; i < depth / 2; ++i) body += R"({"a":[)";
+    body += "null";
+    for (std::size_t i = 0; i < depth / 2; ++i) body += "]}";
+    body += R"(,"pickTurn":2})";
+    auto peak_kb = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<std::size_t>(u.ru_maxrss);
+    };
+    const std::size_t before = peak_kb();
     auto r = stats::from_json<stats::TeamBan>(body);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message, "recursion limit exceeded");
-    EXPECT_TRUE(r.error().has_position);
-    EXPECT_EQ(r.error().line, 1u);
+    const std::size_t grown = (peak_kb() - before) * 1024;
+    ASSERT_TRUE(r) << r.error().to_string();
+    EXPECT_EQ(r->champion_id, 7);
+    EXPECT_EQ(r->pick_turn, 2);
+    EXPECT_LT(grown, 4 * body.size()) << grown << " bytes for a body of " << body.size();
 }
 
 TEST(StatsRobustness, GeneratedAnswersRoundTrip) {

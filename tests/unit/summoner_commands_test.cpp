@@ -7,8 +7,8 @@
 #include "infrastructure/lcu/adapter.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/headless_app.hpp"
-#include "lib/runtime.hpp"
+#include "support/headless_app.hpp"
+#include "base/runtime.hpp"
 
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/lockfile_env.hpp"
@@ -28,7 +28,7 @@ using quorvane::domain::CurrentSummonerInfo;
 using quorvane::domain::DomainError;
 using quorvane::domain::Result;
 using quorvane::domain::Task;
-using quorvane::lib::run_sync;
+using quorvane::base::run_sync;
 using quorvane::presentation::AppState;
 using quorvane::testing::FakePeer;
 using quorvane::testing::FakeResponse;
@@ -64,7 +64,7 @@ const CurrentSummonerInfo kNova{"3f1e0b2c-5d4a-4c61-9a8e-1b2c3d4e5f60", "Nova Lu
 class SummonerCommands : public ::testing::Test {
 protected:
     SummonerCommands() {
-        app = std::make_shared<quorvane::lib::HeadlessApp>(data.path());
+        app = std::make_shared<quorvane::testing::HeadlessApp>(data.path());
         lcu = std::make_shared<ScriptedLcu>();
         settings = std::make_shared<quorvane::infrastructure::SettingsStoreAdapter>(app);
         state.lcu = lcu;
@@ -72,7 +72,7 @@ protected:
     }
 
     TempDir data;
-    std::shared_ptr<quorvane::lib::HeadlessApp> app;
+    std::shared_ptr<quorvane::testing::HeadlessApp> app;
     std::shared_ptr<ScriptedLcu> lcu;
     std::shared_ptr<quorvane::infrastructure::SettingsStoreAdapter> settings;
     AppState state;
@@ -127,7 +127,7 @@ TEST(SummonerCommandsStore, AStoreThatCannotBeOpenedIsADisplayedFailure) {
     TempDir data;
     // settings.json is a folder: the store cannot be read at all.
     std::filesystem::create_directories(data.path() / "settings.json");
-    auto app = std::make_shared<quorvane::lib::HeadlessApp>(data.path());
+    auto app = std::make_shared<quorvane::testing::HeadlessApp>(data.path());
     AppState state;
     state.summoner_cache = std::make_shared<quorvane::infrastructure::SettingsStoreAdapter>(app);
 
@@ -146,10 +146,10 @@ struct Answer {
     std::string json;
 };
 
-Answer invoke(const quorvane::lib::AppHandle& app, std::string name, boost::json::value args = boost::json::object{}) {
+Answer invoke(const quorvane::platform::AppHandle& app, std::string name, boost::json::value args = boost::json::object{}) {
     auto promise = std::make_shared<std::promise<Answer>>();
     auto future = promise->get_future();
-    quorvane::lib::Invocation inv;
+    quorvane::platform::Invocation inv;
     inv.name = std::move(name);
     inv.args = std::move(args);
     inv.app = app;
@@ -162,7 +162,7 @@ Answer invoke(const quorvane::lib::AppHandle& app, std::string name, boost::json
 class DispatchedSummonerCommands : public ::testing::Test {
 protected:
     DispatchedSummonerCommands() {
-        app = std::make_shared<quorvane::lib::HeadlessApp>(data.path());
+        app = std::make_shared<quorvane::testing::HeadlessApp>(data.path());
         auto state = std::make_shared<AppState>();
         state->lcu = std::make_shared<quorvane::infrastructure::lcu::LcuAdapter>(
             quorvane::infrastructure::lcu::LcuDeadlines{10s, 10s});
@@ -175,7 +175,7 @@ protected:
     TempDir data;
     ScopedLocalAppData appdata;
     FakePeer peer;
-    std::shared_ptr<quorvane::lib::HeadlessApp> app;
+    std::shared_ptr<quorvane::testing::HeadlessApp> app;
 };
 
 TEST_F(DispatchedSummonerCommands, CurrentSummonerWithAndWithoutLockfile) {

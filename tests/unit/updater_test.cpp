@@ -7,7 +7,8 @@
 #include "infrastructure/updater/minisign.hpp"
 #include "infrastructure/updater/semver.hpp"
 #include "infrastructure/updater/updater.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,15 @@ void write_all(const fs::path& p, std::string_view text) { std::ofstream(p, std:
 
 // A folder holding a stand-in for the installed executable.
 struct InstallFolder {
-    fs::path dir;
+    quorvane::testing::TempDir scratch{"quorvane-updater-"};
+    fs::path dir = scratch.path();
     fs::path exe;
     static constexpr std::string_view kOld = "#!/bin/sh\necho old program\n";
     InstallFolder() {
-        std::string templ = (fs::temp_directory_path() / "quorvane-updater-XXXXXX").string();
-        dir = ::mkdtemp(templ.data());
         exe = dir / "quorvane";
         write_all(exe, kOld);
         ::chmod(exe.c_str(), 0750);
     }
-    ~InstallFolder() { fs::remove_all(dir); }
     // Every file in the folder: only the executable when nothing was left behind.
     std::vector<std::string> files() const {
         std::vector<std::string> out;
@@ -95,7 +94,7 @@ protected:
         peer.on("GET", "/pkg/quorvane", std::move(package_response));
     }
     std::expected<std::optional<UpdateManifest>, std::string> check(const std::shared_ptr<Updater>& u) {
-        return lib::run_sync(u->check());
+        return base::run_sync(u->check());
     }
 
     FakePeer peer;
@@ -219,7 +218,7 @@ TEST_F(UpdaterTest, NoEndpointMeansNoRequestAndOnlyHttpsEndpoints) {
     o.executable = folder.exe;
     auto silent = Updater::create(o);
     ASSERT_TRUE(silent) << silent.error();
-    auto r = lib::run_sync((*silent)->check());
+    auto r = base::run_sync((*silent)->check());
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->has_value());
     EXPECT_EQ(peer.request_count(), 0u);
@@ -242,7 +241,7 @@ TEST_F(UpdaterTest, DownloadReportsStartEveryChunkAndEndThenInstallsAtomically) 
         ASSERT_TRUE(found && *found);
 
         std::vector<DownloadEvent> events;
-        auto staged = lib::run_sync(u->download(**found, [&](const DownloadEvent& e) { events.push_back(e); }));
+        auto staged = base::run_sync(u->download(**found, [&](const DownloadEvent& e) { events.push_back(e); }));
         ASSERT_TRUE(staged) << staged.error();
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events.front().kind, DownloadEvent::Kind::Started);
@@ -329,7 +328,7 @@ TEST_F(UpdaterTest, EveryBadPackageIsRefusedAndNothingIsReplaced) {
         m.version_text = c.version;
         m.url = c.scheme + "://127.0.0.1:" + std::to_string(peer.port()) + c.url_path;
         m.signature = c.signature;
-        auto staged = lib::run_sync(u->download(m, {}));
+        auto staged = base::run_sync(u->download(m, {}));
         ASSERT_FALSE(staged);
         EXPECT_NE(staged.error().find(c.error), std::string::npos) << staged.error();
         EXPECT_EQ(read_all(folder.exe), InstallFolder::kOld);
@@ -347,7 +346,7 @@ TEST_F(UpdaterTest, RedirectsWithinHttpsAreFollowed) {
     auto u = make();
     auto found = check(u);
     ASSERT_TRUE(found && *found) << (found ? "no update" : found.error());
-    auto staged = lib::run_sync(u->download(**found, {}));
+    auto staged = base::run_sync(u->download(**found, {}));
     ASSERT_TRUE(staged) << staged.error();
     ASSERT_TRUE(u->install(std::move(*staged)));
     EXPECT_EQ(read_all(folder.exe), package);

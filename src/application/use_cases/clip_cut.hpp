@@ -16,7 +16,7 @@ inline double clamp_end(double end, std::uint64_t duration_s) {
 // Cuts [start, end] of the clip's video into `destination`; a destination
 // that is the video itself fails before ffmpeg could overwrite its own input.
 domain::Task<domain::Unit> cut_clip(domain::ClipStorePort& store, domain::ClipExtractorPort& extractor,
-                                    const std::string& clip_id, double start, double end,
-                                    const std::filesystem::path& destination);
+                                    std::string clip_id, double start, double end,
+                                    std::filesystem::path destination);
 
 } // namespace quorvane::application

@@ -2,6 +2,7 @@
 
 #include "application/use_cases/clip_cut.hpp"
 #include "domain/clip_id.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 
@@ -35,8 +36,7 @@ domain::Task<domain::Unit> export_event_clip(std::shared_ptr<domain::ClipStorePo
                                              std::string clip_id, std::uint64_t event_index,
                                              std::filesystem::path destination) {
     if (!domain::is_valid_clip_id(clip_id)) co_return domain::infra(domain::invalid_clip_id_text(clip_id));
-    auto clip = store->get_clip(clip_id);
-    if (!clip) co_return std::unexpected(std::move(clip.error()));
+    QV_CO_TRY(clip, store->get_clip(clip_id));
     if (!*clip) co_return domain::not_found();
     const auto& events = (*clip)->events;
     if (event_index >= events.size()) co_return domain::not_found();

@@ -2,6 +2,7 @@
 
 #include "application/use_cases/clip_cut.hpp"
 #include "domain/clip_id.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,7 @@ domain::Task<domain::Unit> export_range_clip(std::shared_ptr<domain::ClipStorePo
     if (!std::isfinite(start_s) || !std::isfinite(end_s)) co_return domain::infra("invalid range: non-finite bounds");
     if (start_s >= end_s) co_return domain::infra("invalid range: end must be strictly greater than start");
     if (!domain::is_valid_clip_id(clip_id)) co_return domain::infra(domain::invalid_clip_id_text(clip_id));
-    auto clip = store->get_clip(clip_id);
-    if (!clip) co_return std::unexpected(std::move(clip.error()));
+    QV_CO_TRY(clip, store->get_clip(clip_id));
     if (!*clip) co_return domain::not_found();
 
     const double start = std::max(start_s, 0.0);

@@ -2,13 +2,13 @@
 
 #include "domain/identifiers.hpp"
 #include "stats_model/records.hpp"
+#include "base/try.hpp"
 
 namespace quorvane::application {
 
 domain::Task<std::vector<stats::MatchHistoryEntry>> get_match_history(domain::StatsApiPort& api, std::string puuid,
                                                                      MatchHistoryFilters filters) {
-    auto id = domain::Puuid::create(std::move(puuid));
-    if (!id) co_return std::unexpected(std::move(id.error()));
+    QV_CO_TRY(id, domain::Puuid::create(std::move(puuid)));
     domain::MatchHistoryQuery query;
     query.season_code = std::move(filters.season_code);
     query.limit = kMatchHistoryLimit.apply(filters.limit);

@@ -1,4 +1,5 @@
 #include "application/use_cases/clip_studio.hpp"
+#include "base/try.hpp"
 
 #include <chrono>
 #include <system_error>
@@ -78,8 +79,7 @@ Result<ClipMetadata> import_clip(domain::ClipStorePort& store, const std::string
         if (ec) return domain::infra("copy import: " + ec.message());
         const std::uintmax_t size = fs::file_size(video, ec);
         ClipMetadata clip = imported_clip(id, now_ms, ec ? 0 : static_cast<std::uint64_t>(size));
-        auto saved = store.save_clip(clip);
-        if (!saved) return std::unexpected(std::move(saved.error()));
+        QV_TRY(saved, store.save_clip(clip));
         return clip;
     }
     return domain::infra("create import dir: " + std::make_error_code(std::errc::file_exists).message());

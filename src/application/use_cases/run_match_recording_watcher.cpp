@@ -1,9 +1,129 @@
 #include "application/use_cases/run_match_recording_watcher.hpp"
 
+#include "application/use_cases/finalize_clip_events.hpp"
+#include "application/use_cases/match_recording.hpp"
+#include "base/logging.hpp"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <algorithm>
+
 namespace quorvane::application {
 
-// The automatic recording of matches is not part of this build yet: the task
-// ends at once.
-boost::asio::awaitable<void> run_match_recording_watcher(WatcherPorts) { co_return; }
+namespace {
+
+constexpr std::string_view kModule = "quorvane_lib::application::use_cases::run_match_recording_watcher";
+constexpr std::string_view kTarget = "studio.watcher";
+
+std::string match_id_of(const domain::GameflowSession& session) {
+    if (session.game_id) return "EUW1_" + std::to_string(*session.game_id);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return "AUTO-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+boost::asio::awaitable<void> on_rising_edge(const WatcherPorts& ports, WatcherState& state,
+                                            const domain::GameflowSession& session, const WatcherOptions& options) {
+    const std::string match_id = match_id_of(session);
+    log::info_t(kModule, kTarget, "match started → {}", match_id);
+    auto started = co_await start_match_recording(match_id, ports.settings, ports.encoder_detector, ports.recorder);
+    if (!started) {
+        // No retry while this match lasts: was_in_progress becomes true all the same.
+        log::warn_t(kModule, kTarget, "start failed: {}", started.error().display());
+        co_return;
+    }
+    const auto started_at = options.steady_now();
+    ports.overlay->notify_recording(false);
+    WatchedMatch match;
+    match.game_id = session.game_id;
+    match.started = started_at;
+    state.match = std::move(match);
+}
+
+boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMatch& match, const WatcherOptions& options) {
+    if (!match.game_time_base) {
+        auto t = co_await ports.live_client->game_time();
+        if (t && *t) {
+            const double ran = std::chrono::duration<double>(options.steady_now() - match.started).count();
+            match.game_time_base = **t - ran;
+            log::info_t(kModule, kTarget, "game_time_base = {:.1f}s", *match.game_time_base);
+        }
+    }
+    if (!match.local_player) {
+        auto summoner = co_await ports.lcu->current_summoner();
+        if (summoner && *summoner && !(*summoner)->game_name.empty()) {
+            match.local_player = (*summoner)->game_name;
+            log::info_t(kModule, kTarget, "local player (LCU) = {}", *match.local_player);
+        }
+    }
+    if (!match.local_player) {
+        auto name = co_await ports.live_client->active_player_name();
+        if (name && *name) {
+            match.local_player = **name;
+            log::info_t(kModule, kTarget, "local player (LiveClient) = {}", *match.local_player);
+        }
+    }
+    auto events = co_await ports.live_client->events_since(match.last_event_id);
+    if (!events) {
+        log::debug_t(kModule, kTarget, "live event poll: {}", events.error().display());
+    } else if (*events) {
+        for (auto& e : **events) {
+            match.last_event_id = std::max(match.last_event_id, e.event_id);
+            match.events.push_back(std::move(e));
+        }
+    }
+}
+
+boost::asio::awaitable<void> on_falling_edge(const WatcherPorts& ports, WatcherState& state) {
+    log::info_t(kModule, kTarget, "match ended, stopping");
+    std::optional<WatchedMatch> match = std::move(state.match);
+    state.match.reset();
+    const std::optional<std::int64_t> game_id = match ? match->game_id : std::nullopt;
+    auto stopped = co_await stop_match_recording(game_id, ports.recorder, ports.clip_store);
+    if (!stopped) {
+        log::warn_t(kModule, kTarget, "stop failed: {}", stopped.error().display());
+        co_return;
+    }
+    if (!*stopped) co_return;
+    ports.overlay->notify_recording(true);
+    if (!match) co_return;
+    auto finalized = finalize_clip_events(ports.clip_store, (*stopped)->match_id, (*stopped)->duration_s, match->events,
+                                          match->game_time_base.value_or(0.0), match->local_player.value_or(""));
+    if (!finalized) log::warn_t(kModule, kTarget, "event finalize failed: {}", finalized.error().display());
+}
+
+} // namespace
+
+boost::asio::awaitable<void> watcher_cycle(const WatcherPorts& ports, WatcherState& state, const WatcherOptions& options) {
+    auto polled = co_await ports.lcu->gameflow_session();
+    if (!polled) {
+        log::debug_t(kModule, kTarget, "gameflow poll: {}", polled.error().display());
+        co_return;
+    }
+    const std::optional<domain::GameflowSession>& session = *polled;
+    const bool in_progress = session && session->phase == "InProgress";
+
+    if (in_progress && !state.was_in_progress) co_await on_rising_edge(ports, state, *session, options);
+    if (in_progress && state.match) co_await poll_live_data(ports, *state.match, options);
+    if (!in_progress && state.was_in_progress) co_await on_falling_edge(ports, state);
+    state.was_in_progress = in_progress;
+}
+
+boost::asio::awaitable<void> run_match_recording_watcher(WatcherPorts ports, WatcherOptions options) {
+    boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
+    WatcherState state;
+    for (;;) {
+        timer.expires_after(options.period);
+        co_await timer.async_wait(boost::asio::use_awaitable);
+        try {
+            co_await watcher_cycle(ports, state, options);
+        } catch (const std::exception& e) {
+            // A port that throws is a fault of its own; the watcher goes on
+            // with the next cycle as after any other failure.
+            log::warn_t(kModule, kTarget, "cycle failed: {}", e.what());
+        }
+    }
+}
 
 } // namespace quorvane::application

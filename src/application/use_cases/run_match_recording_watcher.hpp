@@ -1,10 +1,28 @@
 #pragma once
+// The background watcher that records every match without being asked: it
+// polls the League client's game flow; when the phase becomes "InProgress"
+// it starts a capture and shows the start toast, while the phase stays there
+// it learns the game-time base and the local player and collects the game's
+// live events, and when the phase leaves it, it stops the capture, shows the
+// end toast and writes the clip's event timeline.
+//
+// The loop sleeps one period (2 s) before every cycle, the first included,
+// and runs the cycles one after another: a slow cycle (a start with encoder
+// detection, a stop that waits for ffmpeg) delays the next, and two never
+// overlap. No failure ends it; it runs until the process ends.
 
+#include "domain/lcu.hpp"
 #include "domain/ports.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace quorvane::application {
 
@@ -18,7 +36,42 @@ struct WatcherPorts {
     std::shared_ptr<domain::OverlayPort> overlay;
 };
 
-// The background watcher that records every match from start to end.
-boost::asio::awaitable<void> run_match_recording_watcher(WatcherPorts ports);
+struct WatcherOptions {
+    std::chrono::milliseconds period{2000};
+    // The clock that measures how long the capture has run when the game's
+    // clock is first read; tests replace it.
+    std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
+};
+
+// What the watcher knows of the match it records.
+struct WatchedMatch {
+    std::optional<std::int64_t> game_id;
+    // The game clock, in seconds, at the first frame of the video.
+    std::optional<double> game_time_base;
+    std::vector<domain::LiveEvent> events;
+    std::optional<std::string> local_player;
+    std::int64_t last_event_id = -1;
+    // When the start succeeded (steady clock).
+    std::chrono::steady_clock::time_point started;
+};
+
+struct WatcherState {
+    // Whether the phase was "InProgress" at the end of the last complete cycle.
+    bool was_in_progress = false;
+    // From a successful start until the next stop.
+    std::optional<WatchedMatch> match;
+};
+
+// One poll cycle, without the sleep before it.
+//
+// The game-time base is the game clock t at its first successful read minus
+// the seconds the capture has run by then: "InProgress" covers the loading
+// screen, and the game's API answers only once the game is on screen, so t
+// alone would place every event early in the video by the loading time.
+boost::asio::awaitable<void> watcher_cycle(const WatcherPorts& ports, WatcherState& state,
+                                           const WatcherOptions& options = {});
+
+// The loop: sleep(period); cycle(); for ever.
+boost::asio::awaitable<void> run_match_recording_watcher(WatcherPorts ports, WatcherOptions options = {});
 
 } // namespace quorvane::application

@@ -1,4 +1,5 @@
 #include "application/use_cases/match_recording.hpp"
+#include "base/try.hpp"
 
 #include <array>
 #include <utility>
@@ -10,12 +11,10 @@ using domain::Encoder;
 boost::asio::awaitable<domain::Result<domain::Unit>> start_match_recording(
     std::string match_id, std::shared_ptr<domain::StudioSettingsPort> settings_port,
     std::shared_ptr<domain::EncoderDetectorPort> detector, std::shared_ptr<domain::RecorderPort> recorder) {
-    auto settings = settings_port->load_settings();
-    if (!settings) co_return std::unexpected(settings.error());
+    QV_CO_TRY(settings, settings_port->load_settings());
 
     if (settings->encoder == domain::EncoderPreference::Auto) {
-        auto offered = co_await detector->detect();
-        if (!offered) co_return std::unexpected(offered.error());
+        QV_CO_TRY(offered, co_await detector->detect());
         // Listed is not working: the list names hardware encoders whose
         // device or driver is missing, which would record an empty video.
         const std::array<std::pair<bool, Encoder>, 3> candidates{{

@@ -1,4 +1,5 @@
 #include "application/use_cases/match_recording.hpp"
+#include "base/try.hpp"
 
 namespace quorvane::application {
 
@@ -21,8 +22,7 @@ domain::ClipMetadata clip_of(const domain::StoppedRecording& stopped, std::optio
 boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_match_recording(
     std::optional<std::int64_t> game_id, std::shared_ptr<domain::RecorderPort> recorder,
     std::shared_ptr<domain::ClipStorePort> clip_store) {
-    auto stopped = co_await recorder->stop();
-    if (!stopped) co_return std::unexpected(stopped.error());
+    QV_CO_TRY(stopped, co_await recorder->stop());
     if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
     domain::ClipMetadata clip = clip_of(**stopped, game_id);
     if (auto saved = clip_store->save_clip(clip); !saved) co_return std::unexpected(saved.error());

@@ -3,7 +3,9 @@
 #include "domain/clip_id.hpp"
 #include "infrastructure/clip_store/files.hpp"
 #include "json/json.hpp"
-#include "lib/logging.hpp"
+#include "base/files.hpp"
+#include "base/logging.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,7 +47,7 @@ Result<std::vector<ListedClip>> list_root(const fs::path& root) {
         // swapped for one since it was listed.
         auto folder = open_plain_subfolder(root, name);
         if (!folder) continue;
-        auto bytes = read_whole_file_at(folder->get(), std::string(kClipFileName));
+        auto bytes = base::read_whole_file_at(folder->get(), std::string(kClipFileName));
         if (!bytes) {
             if (!is_not_found(bytes.error()))
                 log::warn_t(kModule, kTarget, "skip {}: {}", quoted_path(root / name / kClipFileName),
@@ -65,7 +67,7 @@ Result<std::vector<ListedClip>> list_root(const fs::path& root) {
 
 // The clip.json of an open clip folder; none when it does not exist.
 Result<std::optional<ClipMetadata>> read_clip_file_at(int folder) {
-    auto bytes = read_whole_file_at(folder, std::string(kClipFileName));
+    auto bytes = base::read_whole_file_at(folder, std::string(kClipFileName));
     if (!bytes) {
         if (is_not_found(bytes.error())) return std::optional<ClipMetadata>{};
         return domain::infra("read clip.json: " + bytes.error().message());
@@ -78,14 +80,14 @@ Result<std::optional<ClipMetadata>> read_clip_file_at(int folder) {
 Result<Unit> write_clip_file_at(int folder, const ClipMetadata& clip) {
     // The writer cannot fail for this record, so there is no serialisation error.
     const std::string text = json::to_pretty_text(clip);
-    if (auto werr = write_file_atomically_at(folder, std::string(kClipFileName), text))
-        return domain::infra("write clip.json: " + werr.message());
+    if (auto written = base::write_file_atomically_at(folder, std::string(kClipFileName), text); !written)
+        return domain::infra("write clip.json: " + written.error().message());
     return Unit{};
 }
 
 // The clip folder `id` under `root`, created when missing; a link or a file in
 // its place is refused, never written through.
-Result<UniqueFd> create_clip_folder(const fs::path& root, const std::string& id) {
+Result<base::Fd> create_clip_folder(const fs::path& root, const std::string& id) {
     std::error_code ec;
     fs::create_directories(root, ec);
     if (ec) return domain::infra("create clip dir: " + ec.message());
@@ -121,12 +123,11 @@ std::optional<fs::path> default_clip_root() {
 }
 
 std::expected<domain::BookmarksFile, std::string> read_bookmarks_file(const fs::path& path) {
-    return parse_bookmarks(read_whole_file(path));
+    return parse_bookmarks(base::read_whole_file(path));
 }
 
 std::expected<void, std::string> append_bookmark(const fs::path& path, std::uint64_t offset_s) {
-    auto file = read_bookmarks_file(path);
-    if (!file) return std::unexpected(std::move(file.error()));
+    QV_TRY(file, read_bookmarks_file(path));
     file->bookmarks.push_back(domain::Bookmark{offset_s});
     const std::string text = json::to_pretty_text(*file);
     if (path.has_parent_path()) {
@@ -134,13 +135,13 @@ std::expected<void, std::string> append_bookmark(const fs::path& path, std::uint
         fs::create_directories(path.parent_path(), ec);
         if (ec) return std::unexpected(ec.message());
     }
-    if (auto ec = write_file_atomically(path, text)) return std::unexpected(ec.message());
+    if (auto written = base::write_file_atomically(path, text); !written)
+        return std::unexpected(written.error().message());
     return {};
 }
 
 Result<fs::path> ClipStoreAdapter::clip_root() {
-    auto settings = settings_->load_settings();
-    if (!settings) return std::unexpected(std::move(settings.error()));
+    QV_TRY(settings, settings_->load_settings());
     if (!settings->output_dir.empty()) return fs::path(settings->output_dir);
     auto fallback = default_clip_root();
     if (!fallback) return domain::infra("no home directory");
@@ -148,10 +149,8 @@ Result<fs::path> ClipStoreAdapter::clip_root() {
 }
 
 Result<std::vector<ClipMetadata>> ClipStoreAdapter::list_clips() {
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
-    auto listed = list_root(*root);
-    if (!listed) return std::unexpected(std::move(listed.error()));
+    QV_TRY(root, clip_root());
+    QV_TRY(listed, list_root(*root));
     std::vector<ClipMetadata> clips;
     clips.reserve(listed->size());
     for (auto& l : *listed) clips.push_back(std::move(l.clip));
@@ -162,8 +161,7 @@ Result<std::vector<ClipMetadata>> ClipStoreAdapter::list_clips() {
 
 Result<std::optional<ClipMetadata>> ClipStoreAdapter::get_clip(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     auto folder = open_plain_subfolder(*root, clip_id);
     if (!folder) {
         if (is_not_found(folder.error())) return std::optional<ClipMetadata>{};
@@ -174,36 +172,43 @@ Result<std::optional<ClipMetadata>> ClipStoreAdapter::get_clip(const std::string
 
 Result<Unit> ClipStoreAdapter::save_clip(const ClipMetadata& clip) {
     if (!domain::is_valid_clip_id(clip.match_id)) return invalid_id(clip.match_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
-    auto folder = create_clip_folder(*root, clip.match_id);
-    if (!folder) return std::unexpected(std::move(folder.error()));
+    QV_TRY(root, clip_root());
+    const std::lock_guard lock(write_mutex_);
+    QV_TRY(folder, create_clip_folder(*root, clip.match_id));
     return write_clip_file_at(folder->get(), clip);
 }
 
 Result<Unit> ClipStoreAdapter::delete_clip(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     return remove_clip_folder(*root, clip_id);
 }
 
 Result<Unit> ClipStoreAdapter::set_favorite(const std::string& clip_id, bool favorite) {
+    auto updated = update_clip(clip_id, [favorite](ClipMetadata& clip) { clip.favorite = favorite; });
+    if (!updated) return std::unexpected(std::move(updated.error()));
+    if (!*updated) return domain::not_found();
+    return Unit{};
+}
+
+Result<bool> ClipStoreAdapter::update_clip(const std::string& clip_id,
+                                           const std::function<void(ClipMetadata&)>& change) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
+    const std::lock_guard lock(write_mutex_);
     auto folder = open_plain_subfolder(*root, clip_id);
     if (!folder) {
-        if (is_not_found(folder.error())) return domain::not_found();
+        if (is_not_found(folder.error())) return false;
         return domain::infra("read clip.json: " + folder.error().message());
     }
-    auto clip = read_clip_file_at(folder->get());
-    if (!clip) return std::unexpected(std::move(clip.error()));
-    if (!*clip) return domain::not_found();
-    (*clip)->favorite = favorite;
+    QV_TRY(clip, read_clip_file_at(folder->get()));
+    if (!*clip) return false;
+    change(**clip);
     // Written back where it was read (the same open folder), whatever matchId
     // the file holds.
-    return write_clip_file_at(folder->get(), **clip);
+    auto written = write_clip_file_at(folder->get(), **clip);
+    if (!written) return std::unexpected(std::move(written.error()));
+    return true;
 }
 
 fs::path ClipStoreAdapter::clip_dir(const std::string& clip_id) {
@@ -214,16 +219,13 @@ fs::path ClipStoreAdapter::clip_dir(const std::string& clip_id) {
 fs::path ClipStoreAdapter::video_path(const std::string& clip_id) { return clip_dir(clip_id) / kVideoFileName; }
 
 Result<std::uint64_t> ClipStoreAdapter::storage_size() {
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     return dir_size(*root);
 }
 
 Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t cap_bytes) {
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
-    auto listed = list_root(*root);
-    if (!listed) return std::unexpected(std::move(listed.error()));
+    QV_TRY(root, clip_root());
+    QV_TRY(listed, list_root(*root));
     // Oldest first; equal start times keep the listing's order.
     std::stable_sort(listed->begin(), listed->end(),
                      [](const ListedClip& a, const ListedClip& b) { return a.clip.started_at < b.clip.started_at; });
@@ -234,8 +236,7 @@ Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t c
         if (l.clip.favorite) continue;
         // The folder that was listed, not the one named by its matchId: a copy
         // of a clip folder holds the same matchId as the original.
-        auto done = remove_clip_folder(*root, l.folder);
-        if (!done) return std::unexpected(std::move(done.error()));
+        QV_TRY(done, remove_clip_folder(*root, l.folder));
         total = l.clip.size_bytes > total ? 0 : total - l.clip.size_bytes;
         removed.push_back(l.clip.match_id);
     }
@@ -244,12 +245,11 @@ Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t c
 
 Result<std::vector<double>> ClipStoreAdapter::read_bookmarks(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
-    auto root = clip_root();
-    if (!root) return std::unexpected(std::move(root.error()));
+    QV_TRY(root, clip_root());
     auto folder = open_plain_subfolder(*root, clip_id);
     if (!folder && !is_not_found(folder.error()))
         return domain::infra("read bookmarks.json: " + folder.error().message());
-    auto file = folder ? parse_bookmarks(read_whole_file_at(folder->get(), std::string(kBookmarksFileName)))
+    auto file = folder ? parse_bookmarks(base::read_whole_file_at(folder->get(), std::string(kBookmarksFileName)))
                        : std::expected<domain::BookmarksFile, std::string>(domain::BookmarksFile{});
     if (!file) return domain::infra("read bookmarks.json: " + file.error());
     std::vector<double> offsets;

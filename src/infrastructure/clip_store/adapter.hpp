@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +55,8 @@ public:
     domain::Result<std::uint64_t> storage_size() override;
     domain::Result<std::vector<std::string>> purge_storage(std::uint64_t cap_bytes) override;
     domain::Result<std::vector<double>> read_bookmarks(const std::string& clip_id) override;
+    domain::Result<bool> update_clip(const std::string& clip_id,
+                                     const std::function<void(domain::ClipMetadata&)>& change) override;
 
     // The clip root from the current settings: `outputDir`, else the default
     // root; "no home directory" when there is none.
@@ -60,6 +64,10 @@ public:
 
 private:
     std::shared_ptr<domain::StudioSettingsPort> settings_;
+    // Held by every write of a clip.json (save, favourite, update), so that a
+    // read-change-write of one clip never overwrites another's change. One
+    // lock for the library is enough: these writes are rare and short.
+    std::mutex write_mutex_;
 };
 
 } // namespace quorvane::infrastructure::clip_store

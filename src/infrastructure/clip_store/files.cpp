@@ -2,7 +2,6 @@
 
 #include "domain/error.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -17,13 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+using base::last_error;
 
 bool is_dot_or_dotdot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-using Fd = UniqueFd;
+using base::Fd;
 
 class Dir {
 public:
@@ -93,21 +92,11 @@ std::error_code empty_folder(Dir dir) {
 
 } // namespace
 
-void UniqueFd::assign(int fd) {
-    reset();
-    fd_ = fd;
-}
-
-void UniqueFd::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 bool is_not_found(const std::error_code& ec) {
     return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
 }
 
-std::expected<UniqueFd, std::error_code> open_plain_subfolder(const fs::path& root, const std::string& name) {
+std::expected<Fd, std::error_code> open_plain_subfolder(const fs::path& root, const std::string& name) {
     Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (at.get() < 0) return std::unexpected(last_error());
     Fd folder(::openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -117,78 +106,6 @@ std::expected<UniqueFd, std::error_code> open_plain_subfolder(const fs::path& ro
         return std::unexpected(last_error());
     }
     return folder;
-}
-
-std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
-    return read_whole_file_at(AT_FDCWD, path.string());
-}
-
-std::expected<std::string, std::error_code> read_whole_file_at(int folder, const std::string& name) {
-    // O_NONBLOCK: a FIFO in a file's place must not hang the caller; regular
-    // files ignore it.
-    Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return std::unexpected(last_error());
-    std::string out;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(last_error());
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-}
-
-std::error_code write_file_atomically(const fs::path& target, std::string_view bytes) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return last_error();
-    return write_file_atomically_at(dir.get(), target.filename().string(), bytes);
-}
-
-std::error_code write_file_atomically_at(int folder, const std::string& name, std::string_view bytes) {
-    static std::atomic<unsigned long> counter{0};
-    const std::string base = "." + name + ".tmp-" + std::to_string(::getpid()) + "-";
-
-    std::string temp;
-    Fd fd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = base + std::to_string(counter.fetch_add(1));
-        fd.assign(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd.get() >= 0 || errno != EEXIST) break;
-    }
-    if (fd.get() < 0) return last_error();
-
-    auto fail = [&](std::error_code ec) {
-        fd.reset();
-        ::unlinkat(folder, temp.c_str(), 0);
-        return ec;
-    };
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(last_error());
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) return fail(last_error());
-    if (::close(fd.release()) != 0) return fail(last_error());
-    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) return fail(last_error());
-
-    // Make the rename itself durable; a failure here loses nothing already
-    // written, so it is not reported.
-    ::fsync(folder);
-    return {};
 }
 
 std::error_code remove_plain_subfolder(const fs::path& root, const std::string& name) {

@@ -18,17 +18,17 @@ class EmptyStats final : public StatsApiPort {
 public:
     Task<std::vector<stats::Season>> get_seasons() override { return unavailable<std::vector<stats::Season>>(kNoStats); }
     Task<std::vector<stats::RecentTarget>> get_recent_targets(std::int64_t) override { return unavailable<std::vector<stats::RecentTarget>>(kNoStats); }
-    Task<stats::PlayerProfile> get_profile(const std::string&, const std::optional<std::string>&) override { return unavailable<stats::PlayerProfile>(kNoStats); }
-    Task<stats::PlayerProfile> get_profile_by_riot_id(const std::string&, const std::string&, const std::optional<std::string>&) override { return unavailable<stats::PlayerProfile>(kNoStats); }
-    Task<std::vector<stats::CoPlayer>> get_coplayers(const std::string&, const std::optional<std::string>&, std::int64_t) override { return unavailable<std::vector<stats::CoPlayer>>(kNoStats); }
-    Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(const std::string&, const std::string&, const std::optional<std::string>&) override { return unavailable<std::vector<stats::CoplayerMatch>>(kNoStats); }
-    Task<std::vector<stats::MatchHistoryEntry>> get_match_history(const std::string&, const MatchHistoryQuery&) override { return unavailable<std::vector<stats::MatchHistoryEntry>>(kNoStats); }
-    Task<std::vector<stats::RoleStat>> get_role_stats(const std::string&, const std::optional<std::string>&) override { return unavailable<std::vector<stats::RoleStat>>(kNoStats); }
-    Task<std::vector<stats::ChampionStat>> get_champion_stats(const std::string&, const std::optional<std::string>&, std::int64_t) override { return unavailable<std::vector<stats::ChampionStat>>(kNoStats); }
-    Task<stats::PerformanceStats> get_performance_stats(const std::string&, const std::optional<std::string>&) override { return unavailable<stats::PerformanceStats>(kNoStats); }
-    Task<stats::ActivityTimeline> get_activity_timeline(const std::string&, const std::optional<std::string>&) override { return unavailable<stats::ActivityTimeline>(kNoStats); }
-    Task<std::vector<stats::SynergyEntry>> get_synergies(const std::string&, const std::optional<std::string>&, std::int64_t, std::int64_t) override { return unavailable<std::vector<stats::SynergyEntry>>(kNoStats); }
-    Task<stats::MatchDetail> get_match_detail(const std::string&) override { return unavailable<stats::MatchDetail>(kNoStats); }
+    Task<stats::PlayerProfile> get_profile(std::string, std::optional<std::string>) override { return unavailable<stats::PlayerProfile>(kNoStats); }
+    Task<stats::PlayerProfile> get_profile_by_riot_id(std::string, std::string, std::optional<std::string>) override { return unavailable<stats::PlayerProfile>(kNoStats); }
+    Task<std::vector<stats::CoPlayer>> get_coplayers(std::string, std::optional<std::string>, std::int64_t) override { return unavailable<std::vector<stats::CoPlayer>>(kNoStats); }
+    Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(std::string, std::string, std::optional<std::string>) override { return unavailable<std::vector<stats::CoplayerMatch>>(kNoStats); }
+    Task<std::vector<stats::MatchHistoryEntry>> get_match_history(std::string, MatchHistoryQuery) override { return unavailable<std::vector<stats::MatchHistoryEntry>>(kNoStats); }
+    Task<std::vector<stats::RoleStat>> get_role_stats(std::string, std::optional<std::string>) override { return unavailable<std::vector<stats::RoleStat>>(kNoStats); }
+    Task<std::vector<stats::ChampionStat>> get_champion_stats(std::string, std::optional<std::string>, std::int64_t) override { return unavailable<std::vector<stats::ChampionStat>>(kNoStats); }
+    Task<stats::PerformanceStats> get_performance_stats(std::string, std::optional<std::string>) override { return unavailable<stats::PerformanceStats>(kNoStats); }
+    Task<stats::ActivityTimeline> get_activity_timeline(std::string, std::optional<std::string>) override { return unavailable<stats::ActivityTimeline>(kNoStats); }
+    Task<std::vector<stats::SynergyEntry>> get_synergies(std::string, std::optional<std::string>, std::int64_t, std::int64_t) override { return unavailable<std::vector<stats::SynergyEntry>>(kNoStats); }
+    Task<stats::MatchDetail> get_match_detail(std::string) override { return unavailable<stats::MatchDetail>(kNoStats); }
 };
 
 // No League client: absent, as without a lockfile.
@@ -61,7 +61,7 @@ public:
 // No capture ever runs.
 class EmptyRecorder final : public RecorderPort {
 public:
-    Task<Unit> start(const std::string&, const StudioSettings&) override { return unavailable<Unit>(kNoFfmpeg); }
+    Task<Unit> start(std::string, StudioSettings) override { return unavailable<Unit>(kNoFfmpeg); }
     Task<std::optional<StoppedRecording>> stop() override { co_return std::optional<StoppedRecording>{}; }
     RecordingState recording_state() override { return RecordingState{}; }
     Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::optional<std::uint64_t>{}; }
@@ -92,7 +92,7 @@ public:
 
 class EmptyExtractor final : public ClipExtractorPort {
 public:
-    Task<Unit> extract(const std::filesystem::path&, const std::filesystem::path&, double, double) override {
+    Task<Unit> extract(std::filesystem::path, std::filesystem::path, double, double) override {
         return unavailable<Unit>(kNoFfmpeg);
     }
 };

@@ -1,8 +1,9 @@
 #include "infrastructure/ffmpeg/encoder_detect.hpp"
 
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
 #include "infrastructure/ffmpeg/command_line.hpp"
 #include "infrastructure/ffmpeg/sidecar.hpp"
+#include "base/try.hpp"
 
 namespace quorvane::infrastructure::ffmpeg {
 
@@ -12,7 +13,7 @@ namespace {
 void append_utf8(std::string& out, std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
         const std::size_t from = pos;
-        const char32_t c = domain::decode_scalar(bytes, pos);
+        const char32_t c = base::decode_scalar(bytes, pos);
         if (c == U'\uFFFD' && bytes.substr(from, pos - from) != "\xEF\xBF\xBD") {
             out += "\xEF\xBF\xBD";
         } else {
@@ -29,8 +30,7 @@ domain::EncoderCapabilities capabilities_in(std::string_view list) {
 }
 
 domain::Task<domain::EncoderCapabilities> FfmpegEncoderDetector::detect() {
-    auto child = co_await spawn_ffmpeg(app_, list_encoders_arguments());
-    if (!child) co_return std::unexpected(child.error());
+    QV_CO_TRY(child, co_await spawn_ffmpeg(app_, list_encoders_arguments()));
     std::string text;
     while (auto ev = co_await (*child)->next_event()) {
         if (const auto* line = std::get_if<process::OutputLine>(&*ev)) {

@@ -8,7 +8,7 @@
 // or logs.
 
 #include "domain/ports.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <string_view>
 
@@ -19,13 +19,13 @@ domain::EncoderCapabilities capabilities_in(std::string_view encoder_list);
 
 class FfmpegEncoderDetector final : public domain::EncoderDetectorPort {
 public:
-    explicit FfmpegEncoderDetector(lib::AppHandle app) : app_(std::move(app)) {}
+    explicit FfmpegEncoderDetector(platform::AppHandle app) : app_(std::move(app)) {}
 
     domain::Task<domain::EncoderCapabilities> detect() override;
     boost::asio::awaitable<bool> trial_encode(domain::Encoder encoder) override;
 
 private:
-    lib::AppHandle app_;
+    platform::AppHandle app_;
 };
 
 } // namespace quorvane::infrastructure::ffmpeg

@@ -5,19 +5,19 @@
 // absolute form so that neither can read as an option or a protocol.
 
 #include "domain/ports.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 namespace quorvane::infrastructure::ffmpeg {
 
 class FfmpegExtractor final : public domain::ClipExtractorPort {
 public:
-    explicit FfmpegExtractor(lib::AppHandle app) : app_(std::move(app)) {}
+    explicit FfmpegExtractor(platform::AppHandle app) : app_(std::move(app)) {}
 
-    domain::Task<domain::Unit> extract(const std::filesystem::path& source, const std::filesystem::path& destination,
+    domain::Task<domain::Unit> extract(std::filesystem::path source, std::filesystem::path destination,
                                        double start_s, double end_s) override;
 
 private:
-    lib::AppHandle app_;
+    platform::AppHandle app_;
 };
 
 } // namespace quorvane::infrastructure::ffmpeg

@@ -5,8 +5,8 @@
 #include "infrastructure/clip_store/files.hpp"
 #include "infrastructure/ffmpeg/command_line.hpp"
 #include "infrastructure/ffmpeg/sidecar.hpp"
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -81,7 +81,7 @@ struct FfmpegRecorder::Active {
     domain::FrameRate fps = domain::FrameRate::Fps60;
 };
 
-FfmpegRecorder::FfmpegRecorder(lib::AppHandle app, RecorderOptions options)
+FfmpegRecorder::FfmpegRecorder(platform::AppHandle app, RecorderOptions options)
     : app_(std::move(app)), options_(std::move(options)) {}
 
 FfmpegRecorder::~FfmpegRecorder() = default;
@@ -92,7 +92,7 @@ std::uint64_t FfmpegRecorder::elapsed_s(const Active& active) const {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
 }
 
-domain::Task<Unit> FfmpegRecorder::start(const std::string& match_id_ref, const domain::StudioSettings& settings_ref) {
+domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::StudioSettings settings_ref) {
     const std::string match_id = match_id_ref;
     const domain::StudioSettings settings = settings_ref;
     auto guard = co_await mutex_.lock();
@@ -134,7 +134,7 @@ domain::Task<Unit> FfmpegRecorder::start(const std::string& match_id_ref, const 
 
     auto ex = co_await asio::this_coro::executor;
     auto signal = std::make_shared<ExitSignal>(ex, 1);
-    lib::spawn(watch_exit(*child, signal), kModule);
+    base::spawn(watch_exit(*child, signal), kModule);
 
     auto active = std::make_unique<Active>();
     active->match_id = match_id;
@@ -205,7 +205,7 @@ domain::Task<std::optional<std::uint64_t>> FfmpegRecorder::write_bookmark() {
     const std::uint64_t offset = elapsed_s(*active_);
     const fs::path file = active_->output.parent_path() / clip_store::kBookmarksFileName;
     auto append = [file, offset] { return clip_store::append_bookmark(file, offset); };
-    auto written = co_await lib::blocking(std::move(append));
+    auto written = co_await base::blocking(std::move(append));
     if (!written) co_return domain::infra("bookmark write: " + written.error());
     co_return std::optional<std::uint64_t>(offset);
 }

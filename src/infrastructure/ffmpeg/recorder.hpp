@@ -21,7 +21,7 @@
 
 #include "domain/ports.hpp"
 #include "infrastructure/ffmpeg/async_mutex.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <chrono>
 #include <functional>
@@ -39,10 +39,10 @@ struct RecorderOptions {
 
 class FfmpegRecorder final : public domain::RecorderPort {
 public:
-    explicit FfmpegRecorder(lib::AppHandle app, RecorderOptions options = {});
+    explicit FfmpegRecorder(platform::AppHandle app, RecorderOptions options = {});
     ~FfmpegRecorder() override;
 
-    domain::Task<domain::Unit> start(const std::string& match_id, const domain::StudioSettings& settings) override;
+    domain::Task<domain::Unit> start(std::string match_id, domain::StudioSettings settings) override;
     domain::Task<std::optional<domain::StoppedRecording>> stop() override;
     domain::RecordingState recording_state() override;
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override;
@@ -51,7 +51,7 @@ private:
     struct Active;
     std::uint64_t elapsed_s(const Active& active) const;
 
-    lib::AppHandle app_;
+    platform::AppHandle app_;
     RecorderOptions options_;
     AsyncMutex mutex_;
     std::unique_ptr<Active> active_; // guarded by mutex_

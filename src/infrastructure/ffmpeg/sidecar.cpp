@@ -3,7 +3,7 @@
 namespace quorvane::infrastructure::ffmpeg {
 
 boost::asio::awaitable<domain::Result<std::shared_ptr<process::ChildProcess>>> spawn_ffmpeg(
-    lib::AppHandle app, std::vector<std::string> args) {
+    platform::AppHandle app, std::vector<std::string> args) {
     const auto program = app->resolve_sidecar("ffmpeg");
     if (!program) co_return domain::infra("ffmpeg sidecar: binaries/ffmpeg is not installed beside the executable");
     auto child = co_await process::spawn(*program, std::move(args));

@@ -5,7 +5,7 @@
 
 #include "domain/error.hpp"
 #include "infrastructure/process/child_process.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -18,6 +18,6 @@ namespace quorvane::infrastructure::ffmpeg {
 // Fails with Infrastructure "ffmpeg sidecar: {}" when the program cannot be
 // resolved and "ffmpeg spawn: {}" when it cannot be started.
 boost::asio::awaitable<domain::Result<std::shared_ptr<process::ChildProcess>>> spawn_ffmpeg(
-    lib::AppHandle app, std::vector<std::string> args);
+    platform::AppHandle app, std::vector<std::string> args);
 
 } // namespace quorvane::infrastructure::ffmpeg

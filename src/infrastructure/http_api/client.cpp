@@ -1,9 +1,10 @@
 #include "infrastructure/http_api/client.hpp"
 
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
 #include "infrastructure/http_api/endpoints.hpp"
 #include "infrastructure/http_common/status.hpp"
 #include "stats_model/stats_model.hpp"
+#include "base/try.hpp"
 
 #include <cstdlib>
 
@@ -30,7 +31,7 @@ constexpr std::string_view kUndecodableBody = "error decoding response body";
 
 std::string resolve_base_url(std::optional<std::string_view> configured) {
     std::string base;
-    if (configured && domain::is_valid_utf8(*configured) && !domain::trim_unicode_ws(*configured).empty())
+    if (configured && base::is_valid_utf8(*configured) && !base::trim_unicode_ws(*configured).empty())
         base = std::string(*configured);
     else
         base = std::string(kDefaultBaseUrl);
@@ -46,8 +47,7 @@ std::string base_url_from_environment() {
 
 std::expected<std::shared_ptr<HttpApiClient>, std::string> HttpApiClient::create(HttpApiClientOptions options) {
     std::string base = options.api_url ? resolve_base_url(*options.api_url) : base_url_from_environment();
-    auto transport = Transport::create(TransportOptions{options.timeout, std::move(options.extra_root_pem)});
-    if (!transport) return std::unexpected(std::move(transport.error()));
+    QV_TRY(transport, Transport::create(TransportOptions{options.timeout, std::move(options.extra_root_pem)}));
     return std::shared_ptr<HttpApiClient>(new HttpApiClient(std::move(base), std::move(*transport)));
 }
 
@@ -66,7 +66,7 @@ domain::Task<std::string> HttpApiClient::get_body(std::string path) const {
     }
     if (status == 404) co_return domain::not_found();
     // An error body that could not be read counts as empty.
-    std::string text = answer->body ? http_common::utf8_lossy(*answer->body) : std::string();
+    std::string text = answer->body ? base::utf8_lossy(*answer->body) : std::string();
     co_return domain::infra("API returned " + http_common::status_text(status) + ": " +
                             first_chars(std::move(text), kErrorBodyChars));
 }
@@ -75,8 +75,7 @@ namespace {
 
 template <class T>
 domain::Task<T> get_json(const HttpApiClient& client, std::string path) {
-    auto body = co_await client.get_body(std::move(path));
-    if (!body) co_return std::unexpected(std::move(body.error()));
+    QV_CO_TRY(body, co_await client.get_body(std::move(path)));
     auto decoded = stats::from_json<T>(*body);
     if (!decoded) co_return domain::infra("API decode: " + std::string(kUndecodableBody));
     co_return std::move(*decoded);
@@ -92,58 +91,58 @@ domain::Task<std::vector<stats::RecentTarget>> HttpApiClient::get_recent_targets
     return get_json<std::vector<stats::RecentTarget>>(*this, paths::recent_targets(limit));
 }
 
-domain::Task<stats::PlayerProfile> HttpApiClient::get_profile(const std::string& puuid, const std::optional<std::string>& season_code) {
+domain::Task<stats::PlayerProfile> HttpApiClient::get_profile(std::string puuid, std::optional<std::string> season_code) {
     return get_json<stats::PlayerProfile>(*this, paths::profile(puuid, season_code));
 }
 
-domain::Task<stats::PlayerProfile> HttpApiClient::get_profile_by_riot_id(const std::string& game_name, const std::string& tag_line,
-                                                                         const std::optional<std::string>& season_code) {
+domain::Task<stats::PlayerProfile> HttpApiClient::get_profile_by_riot_id(std::string game_name, std::string tag_line,
+                                                                         std::optional<std::string> season_code) {
     return get_json<stats::PlayerProfile>(*this, paths::profile_by_riot_id(game_name + "#" + tag_line, season_code));
 }
 
-domain::Task<std::vector<stats::CoPlayer>> HttpApiClient::get_coplayers(const std::string& puuid, const std::optional<std::string>& season_code,
+domain::Task<std::vector<stats::CoPlayer>> HttpApiClient::get_coplayers(std::string puuid, std::optional<std::string> season_code,
                                                                        std::int64_t limit) {
     return get_json<std::vector<stats::CoPlayer>>(*this, paths::coplayers(puuid, season_code, limit));
 }
 
-domain::Task<std::vector<stats::CoplayerMatch>> HttpApiClient::get_coplayer_matches(const std::string& root_puuid,
-                                                                                   const std::string& other_puuid,
-                                                                                   const std::optional<std::string>& season_code) {
+domain::Task<std::vector<stats::CoplayerMatch>> HttpApiClient::get_coplayer_matches(std::string root_puuid,
+                                                                                   std::string other_puuid,
+                                                                                   std::optional<std::string> season_code) {
     return get_json<std::vector<stats::CoplayerMatch>>(*this, paths::coplayer_matches(root_puuid, other_puuid, season_code));
 }
 
-domain::Task<std::vector<stats::MatchHistoryEntry>> HttpApiClient::get_match_history(const std::string& puuid,
-                                                                                    const domain::MatchHistoryQuery& query) {
+domain::Task<std::vector<stats::MatchHistoryEntry>> HttpApiClient::get_match_history(std::string puuid,
+                                                                                    domain::MatchHistoryQuery query) {
     return get_json<std::vector<stats::MatchHistoryEntry>>(*this, paths::match_history(puuid, query));
 }
 
-domain::Task<std::vector<stats::RoleStat>> HttpApiClient::get_role_stats(const std::string& puuid, const std::optional<std::string>& season_code) {
+domain::Task<std::vector<stats::RoleStat>> HttpApiClient::get_role_stats(std::string puuid, std::optional<std::string> season_code) {
     return get_json<std::vector<stats::RoleStat>>(*this, paths::role_stats(puuid, season_code));
 }
 
-domain::Task<std::vector<stats::ChampionStat>> HttpApiClient::get_champion_stats(const std::string& puuid,
-                                                                                const std::optional<std::string>& season_code,
+domain::Task<std::vector<stats::ChampionStat>> HttpApiClient::get_champion_stats(std::string puuid,
+                                                                                std::optional<std::string> season_code,
                                                                                 std::int64_t limit) {
     return get_json<std::vector<stats::ChampionStat>>(*this, paths::champion_stats(puuid, season_code, limit));
 }
 
-domain::Task<stats::PerformanceStats> HttpApiClient::get_performance_stats(const std::string& puuid,
-                                                                          const std::optional<std::string>& season_code) {
+domain::Task<stats::PerformanceStats> HttpApiClient::get_performance_stats(std::string puuid,
+                                                                          std::optional<std::string> season_code) {
     return get_json<stats::PerformanceStats>(*this, paths::performance_stats(puuid, season_code));
 }
 
-domain::Task<stats::ActivityTimeline> HttpApiClient::get_activity_timeline(const std::string& puuid,
-                                                                          const std::optional<std::string>& season_code) {
+domain::Task<stats::ActivityTimeline> HttpApiClient::get_activity_timeline(std::string puuid,
+                                                                          std::optional<std::string> season_code) {
     return get_json<stats::ActivityTimeline>(*this, paths::activity_timeline(puuid, season_code));
 }
 
-domain::Task<std::vector<stats::SynergyEntry>> HttpApiClient::get_synergies(const std::string& puuid,
-                                                                           const std::optional<std::string>& season_code,
+domain::Task<std::vector<stats::SynergyEntry>> HttpApiClient::get_synergies(std::string puuid,
+                                                                           std::optional<std::string> season_code,
                                                                            std::int64_t min_games, std::int64_t limit) {
     return get_json<std::vector<stats::SynergyEntry>>(*this, paths::synergies(puuid, season_code, min_games, limit));
 }
 
-domain::Task<stats::MatchDetail> HttpApiClient::get_match_detail(const std::string& match_id) {
+domain::Task<stats::MatchDetail> HttpApiClient::get_match_detail(std::string match_id) {
     return get_json<stats::MatchDetail>(*this, paths::match_detail(match_id));
 }
 

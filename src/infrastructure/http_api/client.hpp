@@ -64,23 +64,23 @@ public:
 
     domain::Task<std::vector<stats::Season>> get_seasons() override;
     domain::Task<std::vector<stats::RecentTarget>> get_recent_targets(std::int64_t limit) override;
-    domain::Task<stats::PlayerProfile> get_profile(const std::string& puuid, const std::optional<std::string>& season_code) override;
-    domain::Task<stats::PlayerProfile> get_profile_by_riot_id(const std::string& game_name, const std::string& tag_line,
-                                                              const std::optional<std::string>& season_code) override;
-    domain::Task<std::vector<stats::CoPlayer>> get_coplayers(const std::string& puuid, const std::optional<std::string>& season_code,
+    domain::Task<stats::PlayerProfile> get_profile(std::string puuid, std::optional<std::string> season_code) override;
+    domain::Task<stats::PlayerProfile> get_profile_by_riot_id(std::string game_name, std::string tag_line,
+                                                              std::optional<std::string> season_code) override;
+    domain::Task<std::vector<stats::CoPlayer>> get_coplayers(std::string puuid, std::optional<std::string> season_code,
                                                             std::int64_t limit) override;
-    domain::Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(const std::string& root_puuid, const std::string& other_puuid,
-                                                                        const std::optional<std::string>& season_code) override;
-    domain::Task<std::vector<stats::MatchHistoryEntry>> get_match_history(const std::string& puuid,
-                                                                         const domain::MatchHistoryQuery& query) override;
-    domain::Task<std::vector<stats::RoleStat>> get_role_stats(const std::string& puuid, const std::optional<std::string>& season_code) override;
-    domain::Task<std::vector<stats::ChampionStat>> get_champion_stats(const std::string& puuid, const std::optional<std::string>& season_code,
+    domain::Task<std::vector<stats::CoplayerMatch>> get_coplayer_matches(std::string root_puuid, std::string other_puuid,
+                                                                        std::optional<std::string> season_code) override;
+    domain::Task<std::vector<stats::MatchHistoryEntry>> get_match_history(std::string puuid,
+                                                                         domain::MatchHistoryQuery query) override;
+    domain::Task<std::vector<stats::RoleStat>> get_role_stats(std::string puuid, std::optional<std::string> season_code) override;
+    domain::Task<std::vector<stats::ChampionStat>> get_champion_stats(std::string puuid, std::optional<std::string> season_code,
                                                                      std::int64_t limit) override;
-    domain::Task<stats::PerformanceStats> get_performance_stats(const std::string& puuid, const std::optional<std::string>& season_code) override;
-    domain::Task<stats::ActivityTimeline> get_activity_timeline(const std::string& puuid, const std::optional<std::string>& season_code) override;
-    domain::Task<std::vector<stats::SynergyEntry>> get_synergies(const std::string& puuid, const std::optional<std::string>& season_code,
+    domain::Task<stats::PerformanceStats> get_performance_stats(std::string puuid, std::optional<std::string> season_code) override;
+    domain::Task<stats::ActivityTimeline> get_activity_timeline(std::string puuid, std::optional<std::string> season_code) override;
+    domain::Task<std::vector<stats::SynergyEntry>> get_synergies(std::string puuid, std::optional<std::string> season_code,
                                                                 std::int64_t min_games, std::int64_t limit) override;
-    domain::Task<stats::MatchDetail> get_match_detail(const std::string& match_id) override;
+    domain::Task<stats::MatchDetail> get_match_detail(std::string match_id) override;
 
 private:
     HttpApiClient(std::string base_url, std::shared_ptr<const Transport> transport)

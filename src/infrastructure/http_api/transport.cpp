@@ -3,6 +3,7 @@
 #include "infrastructure/http_api/ca_roots.hpp"
 #include "infrastructure/http_common/growing_body.hpp"
 #include "infrastructure/http_common/status.hpp"
+#include "base/try.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -321,8 +322,7 @@ net::awaitable<std::expected<StreamHead, std::string>> stream_exchange(Stream& s
 template <class R, class Step>
 net::awaitable<std::expected<R, std::string>> over_connection(ssl::context& context, const Target& t,
                                                               Clock::time_point deadline, Step step) {
-    auto endpoints = co_await endpoints_of(t, deadline);
-    if (!endpoints) co_return std::unexpected(std::move(endpoints.error()));
+    QV_CO_TRY(endpoints, co_await endpoints_of(t, deadline));
 
     auto ex = co_await net::this_coro::executor;
     if (!t.tls) {
@@ -408,8 +408,7 @@ net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string ur
 
 net::awaitable<std::expected<Answer, std::string>> Transport::fetch(std::string url) const {
     const Clock::time_point deadline = Clock::now() + deadline_;
-    auto target = read_url(url);
-    if (!target) co_return std::unexpected(std::move(target.error()));
+    QV_CO_TRY(target, read_url(url));
     const Target& t = *target;
     auto step = [&t, deadline](auto& stream, beast::tcp_stream& tcp) { return exchange(stream, tcp, t, deadline); };
     if (t.tls) {
@@ -420,8 +419,7 @@ net::awaitable<std::expected<Answer, std::string>> Transport::fetch(std::string 
 
 net::awaitable<std::expected<StreamHead, std::string>> Transport::get_streamed(std::string url, BodySink& sink) const {
     const Clock::time_point deadline = Clock::now() + deadline_;
-    auto target = read_url(url);
-    if (!target) co_return std::unexpected(std::move(target.error()));
+    QV_CO_TRY(target, read_url(url));
     const Target& t = *target;
     auto step = [&t, deadline, &sink](auto& stream, beast::tcp_stream& tcp) {
         return stream_exchange(stream, tcp, t, deadline, sink);

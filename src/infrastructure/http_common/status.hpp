@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces of HTTP shared by the League client, the game API and the
-// statistics service clients: the standard reason phrase of a status code,
-// and turning an answer's body into text the way a browser would.
+// statistics service clients: the standard reason phrase of a status code.
+// (An answer's body becomes text through base::utf8_lossy.)
 
 #include <string>
 #include <string_view>
@@ -19,10 +19,5 @@ std::string status_text(unsigned status);
 // final one on the same exchange. 101 is not one: it ends HTTP on the
 // connection.
 constexpr bool is_interim(unsigned status) { return status >= 100 && status <= 199 && status != 101; }
-
-// The bytes read as UTF-8, each maximal ill-formed subpart replaced by one
-// U+FFFD (the replacement practice of the Unicode standard and of the WHATWG
-// decoder). Well-formed text comes back unchanged.
-std::string utf8_lossy(std::string_view bytes);
 
 } // namespace quorvane::infrastructure::http_common

@@ -1,5 +1,6 @@
 #include "infrastructure/lcu/client.hpp"
 
+#include "base/unicode.hpp"
 #include "infrastructure/http_common/status.hpp"
 #include "infrastructure/loopback_https/client.hpp"
 
@@ -18,7 +19,7 @@ constexpr std::string_view kUser = "riot";
 boost::asio::awaitable<std::string> error_body(loopback::LoopbackResponse& response) {
     auto body = co_await response.read_body();
     if (!body) co_return std::string{};
-    co_return http_common::utf8_lossy(*body);
+    co_return base::utf8_lossy(*body);
 }
 
 std::string failure_text(const loopback::Failure& f) {

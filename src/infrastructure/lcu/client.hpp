@@ -14,6 +14,7 @@
 #include "domain/ports.hpp"
 #include "infrastructure/lcu/lockfile.hpp"
 #include "json/json.hpp"
+#include "base/try.hpp"
 
 #include <boost/json/value.hpp>
 
@@ -37,8 +38,7 @@ domain::Task<std::optional<std::string>> lcu_get_text(Lockfile lockfile, std::st
 template <class T>
 domain::Task<std::optional<T>> lcu_get(Lockfile lockfile, std::string path,
                                        std::chrono::milliseconds deadline = LcuDeadlines{}.get) {
-    auto body = co_await lcu_get_text(std::move(lockfile), std::move(path), deadline);
-    if (!body) co_return std::unexpected(std::move(body.error()));
+    QV_CO_TRY(body, co_await lcu_get_text(std::move(lockfile), std::move(path), deadline));
     if (!*body) co_return std::optional<T>{};
     auto decoded = json::from_text<T>(**body);
     if (!decoded) co_return domain::infra("LCU JSON: " + decoded.error().to_string());

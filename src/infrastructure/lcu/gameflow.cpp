@@ -1,6 +1,7 @@
 #include "infrastructure/lcu/gameflow.hpp"
 
 #include "infrastructure/lcu/client.hpp"
+#include "base/try.hpp"
 
 namespace quorvane::infrastructure::lcu {
 
@@ -13,8 +14,7 @@ domain::GameflowSession session_from_dto(GameflowSessionDto dto) {
 
 domain::Task<std::optional<domain::GameflowSession>> fetch_gameflow_session(Lockfile lockfile,
                                                                              std::chrono::milliseconds deadline) {
-    auto dto = co_await lcu_get<GameflowSessionDto>(std::move(lockfile), std::string(kGameflowSessionPath), deadline);
-    if (!dto) co_return std::unexpected(std::move(dto.error()));
+    QV_CO_TRY(dto, co_await lcu_get<GameflowSessionDto>(std::move(lockfile), std::string(kGameflowSessionPath), deadline));
     if (!*dto) co_return std::optional<domain::GameflowSession>{};
     co_return std::optional<domain::GameflowSession>(session_from_dto(std::move(**dto)));
 }

@@ -5,7 +5,7 @@
 #include "domain/lcu.hpp"
 #include "domain/ports.hpp"
 #include "infrastructure/lcu/lockfile.hpp"
-#include "json/json.hpp"
+#include "json/record.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -32,23 +32,25 @@ domain::GameflowSession session_from_dto(GameflowSessionDto dto);
 domain::Task<std::optional<domain::GameflowSession>> fetch_gameflow_session(Lockfile lockfile,
                                                                              std::chrono::milliseconds deadline);
 
-namespace detail {
-inline std::int64_t zero_game_id() { return 0; }
-} // namespace detail
-
 } // namespace quorvane::infrastructure::lcu
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::lcu::GameDataDto> {
-    using T = quorvane::infrastructure::lcu::GameDataDto;
+struct Record<infrastructure::lcu::GameDataDto> {
+    using T = infrastructure::lcu::GameDataDto;
     static constexpr std::string_view name = "GameDataDto";
-    static constexpr auto fields =
-        std::make_tuple(defaulted("gameId", &T::game_id, &quorvane::infrastructure::lcu::detail::zero_game_id));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("gameId", &T::game_id));
 };
 
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::lcu::GameflowSessionDto> {
-    using T = quorvane::infrastructure::lcu::GameflowSessionDto;
+struct Record<infrastructure::lcu::GameflowSessionDto> {
+    using T = infrastructure::lcu::GameflowSessionDto;
     static constexpr std::string_view name = "GameflowSessionDto";
-    static constexpr auto fields = std::make_tuple(required("phase", &T::phase), optional("gameData", &T::game_data));
+    static constexpr auto fields = std::make_tuple(
+        required("phase", &T::phase),
+        optional("gameData", &T::game_data));
 };
+
+} // namespace quorvane::json

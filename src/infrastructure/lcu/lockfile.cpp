@@ -1,6 +1,7 @@
 #include "infrastructure/lcu/lockfile.hpp"
 
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
+#include "base/try.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,13 +47,13 @@ std::vector<fs::path> lockfile_candidates() {
 #endif
     // An empty value would make the path relative to the working folder.
     const char* local = std::getenv("LOCALAPPDATA");
-    if (local && *local && domain::is_valid_utf8(local))
+    if (local && *local && base::is_valid_utf8(local))
         out.push_back(fs::path(local) / "Riot Games" / "League of Legends" / "lockfile");
     return out;
 }
 
 Result<Lockfile> parse_lockfile(std::string_view text) {
-    const std::string_view trimmed = domain::trim_unicode_ws(text);
+    const std::string_view trimmed = base::trim_unicode_ws(text);
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     while (true) {
@@ -103,10 +104,9 @@ Result<std::optional<Lockfile>> read_lockfile_from(const std::vector<fs::path>& 
     const int err = errno;
     std::fclose(file);
     if (failed) return domain::infra("lockfile: " + errno_text(err)); // a folder of that name, say
-    if (!domain::is_valid_utf8(text)) return domain::infra("lockfile: stream did not contain valid UTF-8");
+    if (!base::is_valid_utf8(text)) return domain::infra("lockfile: stream did not contain valid UTF-8");
 
-    auto parsed = parse_lockfile(text);
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    QV_TRY(parsed, parse_lockfile(text));
     return std::optional<Lockfile>(std::move(*parsed));
 }
 

@@ -4,7 +4,7 @@
 #include "infrastructure/loopback_https/client.hpp"
 #include "infrastructure/loopback_https/websocket.hpp"
 #include "json/json.hpp"
-#include "lib/logging.hpp"
+#include "base/logging.hpp"
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -59,12 +59,17 @@ void log_event(const ReplayEvent& event) {
 
 } // namespace quorvane::infrastructure::lcu
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::lcu::MetadataChanged> {
-    using T = quorvane::infrastructure::lcu::MetadataChanged;
+struct Record<infrastructure::lcu::MetadataChanged> {
+    using T = infrastructure::lcu::MetadataChanged;
     static constexpr std::string_view name = "MetadataChanged";
-    static constexpr auto fields = std::make_tuple(optional("gameId", &T::game_id));
+    static constexpr auto fields = std::make_tuple(
+        optional("gameId", &T::game_id));
 };
+
+} // namespace quorvane::json
 
 namespace quorvane::infrastructure::lcu {
 
@@ -108,7 +113,7 @@ boost::json::value replay_event_payload(const std::optional<std::int64_t>& game_
     return json::to_value(MetadataChanged{game_id});
 }
 
-boost::asio::awaitable<SessionResult> replay_events_session(std::weak_ptr<lib::Application> app, Lockfile lockfile) {
+boost::asio::awaitable<SessionResult> replay_events_session(std::weak_ptr<platform::Application> app, Lockfile lockfile) {
     auto request = handshake_request(lockfile.port);
     if (!request) co_return std::unexpected("request: " + request.error());
     request->authorization = loopback::basic_authorization_value("riot", lockfile.password);
@@ -151,8 +156,8 @@ boost::asio::awaitable<SessionResult> replay_events_session(std::weak_ptr<lib::A
     }
 }
 
-boost::asio::awaitable<void> run_replay_events(lib::AppHandle handle) {
-    const std::weak_ptr<lib::Application> app = handle;
+boost::asio::awaitable<void> run_replay_events(platform::AppHandle handle) {
+    const std::weak_ptr<platform::Application> app = handle;
     handle.reset();
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     std::chrono::milliseconds delay = kFirstDelay;

@@ -14,7 +14,7 @@
 // and the Authorization header never reach a log line or a failure text.
 
 #include "infrastructure/lcu/lockfile.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -69,10 +69,10 @@ boost::json::value replay_event_payload(const std::optional<std::int64_t>& game_
 // Success when the client closed it cleanly; otherwise the failure text
 // ("request: ", "auth header: ", "tls: ", "ws connect: ", "ws subscribe: " or
 // "ws frame: " and the cause).
-boost::asio::awaitable<std::expected<void, std::string>> replay_events_session(std::weak_ptr<lib::Application> app,
+boost::asio::awaitable<std::expected<void, std::string>> replay_events_session(std::weak_ptr<platform::Application> app,
                                                                                Lockfile lockfile);
 
 // The supervisor; started once by setup.
-boost::asio::awaitable<void> run_replay_events(lib::AppHandle app);
+boost::asio::awaitable<void> run_replay_events(platform::AppHandle app);
 
 } // namespace quorvane::infrastructure::lcu

@@ -1,6 +1,7 @@
 #include "infrastructure/lcu/replays.hpp"
 
 #include "infrastructure/lcu/rofl_files.hpp"
+#include "base/try.hpp"
 
 #include <boost/json/object.hpp>
 
@@ -17,8 +18,7 @@ namespace {
 
 // The common first step: the lockfile, or "client LoL non détecté".
 domain::Result<Lockfile> client_lockfile() {
-    auto lockfile = read_lockfile();
-    if (!lockfile) return std::unexpected(std::move(lockfile.error()));
+    QV_TRY(lockfile, read_lockfile());
     if (!*lockfile) return domain::infra(std::string(kNoClientText));
     return std::move(**lockfile);
 }
@@ -52,10 +52,8 @@ ReplayState replay_state_from_text(std::string_view state) {
 
 Task<domain::ReplayConfig> ReplayAdapter::get_replay_config() {
     const auto deadline = deadlines_.get;
-    auto lockfile = client_lockfile();
-    if (!lockfile) co_return std::unexpected(std::move(lockfile.error()));
-    auto dto = co_await lcu_get<ReplayConfigurationDto>(std::move(*lockfile), std::string(kReplayConfigPath), deadline);
-    if (!dto) co_return std::unexpected(std::move(dto.error()));
+    QV_CO_TRY(lockfile, client_lockfile());
+    QV_CO_TRY(dto, co_await lcu_get<ReplayConfigurationDto>(std::move(*lockfile), std::string(kReplayConfigPath), deadline));
     if (!*dto) co_return domain::infra("replays configuration indisponible");
     auto& d = **dto;
     domain::ReplayConfig config;
@@ -69,11 +67,9 @@ Task<domain::ReplayConfig> ReplayAdapter::get_replay_config() {
 
 Task<domain::ReplayMetadata> ReplayAdapter::get_replay_metadata(std::int64_t game_id) {
     const auto deadline = deadlines_.get;
-    auto lockfile = client_lockfile();
-    if (!lockfile) co_return std::unexpected(std::move(lockfile.error()));
+    QV_CO_TRY(lockfile, client_lockfile());
     std::string path = "/lol-replays/v1/metadata/" + std::to_string(game_id);
-    auto dto = co_await lcu_get<ReplayMetadataDto>(std::move(*lockfile), std::move(path), deadline);
-    if (!dto) co_return std::unexpected(std::move(dto.error()));
+    QV_CO_TRY(dto, co_await lcu_get<ReplayMetadataDto>(std::move(*lockfile), std::move(path), deadline));
     domain::ReplayMetadata metadata;
     if (!*dto) {
         // Not held by the client yet: it can be downloaded.
@@ -90,24 +86,20 @@ Task<domain::ReplayMetadata> ReplayAdapter::get_replay_metadata(std::int64_t gam
 
 Task<Unit> ReplayAdapter::download_replay(std::int64_t game_id) {
     const auto deadline = deadlines_.post;
-    auto lockfile = client_lockfile();
-    if (!lockfile) co_return std::unexpected(std::move(lockfile.error()));
+    QV_CO_TRY(lockfile, client_lockfile());
     co_return co_await lcu_post(std::move(*lockfile), rofl_path(game_id, "/download/graceful"), match_history_body(), deadline);
 }
 
 Task<Unit> ReplayAdapter::watch_replay(std::int64_t game_id) {
     const auto deadline = deadlines_.post;
-    auto lockfile = client_lockfile();
-    if (!lockfile) co_return std::unexpected(std::move(lockfile.error()));
+    QV_CO_TRY(lockfile, client_lockfile());
     co_return co_await lcu_post(std::move(*lockfile), rofl_path(game_id, "/watch"), match_history_body(), deadline);
 }
 
 Task<std::vector<domain::LocalReplay>> ReplayAdapter::list_local_replays() {
     const auto deadline = deadlines_.get;
-    auto lockfile = client_lockfile();
-    if (!lockfile) co_return std::unexpected(std::move(lockfile.error()));
-    auto folder = co_await lcu_get<std::string>(std::move(*lockfile), std::string(kRoflsPathPath), deadline);
-    if (!folder) co_return std::unexpected(std::move(folder.error()));
+    QV_CO_TRY(lockfile, client_lockfile());
+    QV_CO_TRY(folder, co_await lcu_get<std::string>(std::move(*lockfile), std::string(kRoflsPathPath), deadline));
     if (!*folder) co_return std::vector<domain::LocalReplay>{};
     auto replays = scan_rofl_folder(std::filesystem::path(**folder));
     if (!replays) {
@@ -121,10 +113,8 @@ Task<std::vector<domain::LocalReplay>> ReplayAdapter::list_local_replays() {
 Task<Unit> ReplayAdapter::delete_replay(std::int64_t game_id) {
     const auto get_deadline = deadlines_.get;
     const auto post_deadline = deadlines_.post;
-    auto lockfile = client_lockfile();
-    if (!lockfile) co_return std::unexpected(std::move(lockfile.error()));
-    auto folder = co_await lcu_get<std::string>(*lockfile, std::string(kRoflsPathPath), get_deadline);
-    if (!folder) co_return std::unexpected(std::move(folder.error()));
+    QV_CO_TRY(lockfile, client_lockfile());
+    QV_CO_TRY(folder, co_await lcu_get<std::string>(*lockfile, std::string(kRoflsPathPath), get_deadline));
     if (!*folder) co_return domain::infra("rofls path indisponible");
     auto removed = remove_first_rofl(std::filesystem::path(**folder), game_id);
     if (!removed) co_return domain::infra("scan rofls dir: " + removed.error().text);

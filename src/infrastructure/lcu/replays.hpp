@@ -10,8 +10,7 @@
 
 #include "domain/ports.hpp"
 #include "infrastructure/lcu/client.hpp"
-#include "infrastructure/lcu/dto_defaults.hpp"
-#include "json/json.hpp"
+#include "json/record.hpp"
 
 #include <cstdint>
 #include <string>
@@ -66,25 +65,28 @@ private:
 
 } // namespace quorvane::infrastructure::lcu
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::lcu::ReplayConfigurationDto> {
-    using T = quorvane::infrastructure::lcu::ReplayConfigurationDto;
+struct Record<infrastructure::lcu::ReplayConfigurationDto> {
+    using T = infrastructure::lcu::ReplayConfigurationDto;
     static constexpr std::string_view name = "ReplayConfigurationDto";
     static constexpr auto fields = std::make_tuple(
         required("gameVersion", &T::game_version),
-        defaulted("isReplaysEnabled", &T::is_replays_enabled, &quorvane::infrastructure::lcu::detail::no_flag),
-        defaulted("isPlayingGame", &T::is_playing_game, &quorvane::infrastructure::lcu::detail::no_flag),
-        defaulted("isPlayingReplay", &T::is_playing_replay, &quorvane::infrastructure::lcu::detail::no_flag),
-        defaulted("minutesUntilReplayConsideredLost", &T::minutes_until_replay_considered_lost,
-                  &quorvane::infrastructure::lcu::detail::zero_i64));
+        defaulted("isReplaysEnabled", &T::is_replays_enabled),
+        defaulted("isPlayingGame", &T::is_playing_game),
+        defaulted("isPlayingReplay", &T::is_playing_replay),
+        defaulted("minutesUntilReplayConsideredLost", &T::minutes_until_replay_considered_lost));
 };
 
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::lcu::ReplayMetadataDto> {
-    using T = quorvane::infrastructure::lcu::ReplayMetadataDto;
+struct Record<infrastructure::lcu::ReplayMetadataDto> {
+    using T = infrastructure::lcu::ReplayMetadataDto;
     static constexpr std::string_view name = "ReplayMetadataDto";
     static constexpr auto fields = std::make_tuple(
         required("gameId", &T::game_id),
-        defaulted("downloadProgress", &T::download_progress, &quorvane::infrastructure::lcu::detail::zero_i32),
+        defaulted("downloadProgress", &T::download_progress),
         required("state", &T::state));
 };
+
+} // namespace quorvane::json

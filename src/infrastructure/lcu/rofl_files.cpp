@@ -1,7 +1,7 @@
 #include "infrastructure/lcu/rofl_files.hpp"
 
 #include "domain/decimal.hpp"
-#include "domain/unicode.hpp"
+#include "base/unicode.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,7 +60,7 @@ std::optional<std::int64_t> parse_rofl_game_id(std::string_view file_name) {
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     if (file_name.substr(dot + 1) != "rofl") return std::nullopt;
     const std::string_view stem = file_name.substr(0, dot);
-    if (!domain::is_valid_utf8(stem)) return std::nullopt;
+    if (!base::is_valid_utf8(stem)) return std::nullopt;
     const auto dash = stem.rfind('-');
     if (dash == std::string_view::npos) return std::nullopt;
     // The tail holds no "-", so the id is never negative.

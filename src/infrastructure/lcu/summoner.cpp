@@ -1,6 +1,7 @@
 #include "infrastructure/lcu/summoner.hpp"
 
 #include "infrastructure/lcu/client.hpp"
+#include "base/try.hpp"
 
 namespace quorvane::infrastructure::lcu {
 
@@ -23,8 +24,7 @@ domain::CurrentSummonerInfo summoner_from_dto(CurrentSummonerDto dto) {
 
 domain::Task<std::optional<domain::CurrentSummonerInfo>> fetch_current_summoner(Lockfile lockfile,
                                                                                 std::chrono::milliseconds deadline) {
-    auto dto = co_await lcu_get<CurrentSummonerDto>(std::move(lockfile), std::string(kCurrentSummonerPath), deadline);
-    if (!dto) co_return std::unexpected(std::move(dto.error()));
+    QV_CO_TRY(dto, co_await lcu_get<CurrentSummonerDto>(std::move(lockfile), std::string(kCurrentSummonerPath), deadline));
     if (!*dto) co_return std::optional<domain::CurrentSummonerInfo>{};
     co_return std::optional<domain::CurrentSummonerInfo>(summoner_from_dto(std::move(**dto)));
 }

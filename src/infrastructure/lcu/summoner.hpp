@@ -3,9 +3,8 @@
 
 #include "domain/lcu.hpp"
 #include "domain/ports.hpp"
-#include "infrastructure/lcu/dto_defaults.hpp"
 #include "infrastructure/lcu/lockfile.hpp"
-#include "json/json.hpp"
+#include "json/record.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -36,15 +35,19 @@ domain::Task<std::optional<domain::CurrentSummonerInfo>> fetch_current_summoner(
 
 } // namespace quorvane::infrastructure::lcu
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::lcu::CurrentSummonerDto> {
-    using T = quorvane::infrastructure::lcu::CurrentSummonerDto;
+struct Record<infrastructure::lcu::CurrentSummonerDto> {
+    using T = infrastructure::lcu::CurrentSummonerDto;
     static constexpr std::string_view name = "CurrentSummonerDto";
     static constexpr auto fields = std::make_tuple(
         required("puuid", &T::puuid),
-        defaulted("gameName", &T::game_name, &quorvane::infrastructure::lcu::detail::empty_text),
-        defaulted("tagLine", &T::tag_line, &quorvane::infrastructure::lcu::detail::empty_text),
-        defaulted("displayName", &T::display_name, &quorvane::infrastructure::lcu::detail::empty_text),
-        defaulted("summonerLevel", &T::summoner_level, &quorvane::infrastructure::lcu::detail::zero_i64),
-        defaulted("profileIconId", &T::profile_icon_id, &quorvane::infrastructure::lcu::detail::zero_i64));
+        defaulted("gameName", &T::game_name),
+        defaulted("tagLine", &T::tag_line),
+        defaulted("displayName", &T::display_name),
+        defaulted("summonerLevel", &T::summoner_level),
+        defaulted("profileIconId", &T::profile_icon_id));
 };
+
+} // namespace quorvane::json

@@ -1,6 +1,10 @@
 #include "infrastructure/live_client/adapter.hpp"
 
 #include "infrastructure/loopback_https/client.hpp"
+#include "base/try.hpp"
+#include "json/json.hpp"
+
+#include <charconv>
 
 namespace quorvane::infrastructure::live_client {
 
@@ -44,6 +48,21 @@ domain::Task<std::optional<T>> fetch(LiveClientOptions options, std::string_view
 
 } // namespace
 
+std::expected<LiveClientOptions, std::string> live_client_options_for(std::string_view base_url) {
+    constexpr std::string_view kPrefix = "https://127.0.0.1:";
+    std::string_view rest = base_url;
+    if (!rest.starts_with(kPrefix)) return std::unexpected("live client URL must begin with " + std::string(kPrefix));
+    rest.remove_prefix(kPrefix.size());
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (rest.empty() || ec != std::errc() || end != rest.data() + rest.size() || value == 0 || value > 65535)
+        return std::unexpected("live client URL has no valid port: " + std::string(base_url));
+    LiveClientOptions options;
+    options.port = static_cast<std::uint16_t>(value);
+    return options;
+}
+
 bool fold_stolen(const std::optional<StolenFlag>& flag) {
     if (!flag) return false;
     if (const bool* b = std::get_if<bool>(&flag->value)) return *b;
@@ -71,22 +90,19 @@ std::vector<domain::LiveEvent> events_after(EventDataDto data, std::int64_t last
 }
 
 domain::Task<std::optional<std::vector<domain::LiveEvent>>> LiveClientAdapter::events_since(std::int64_t last_id) {
-    auto data = co_await fetch<EventDataDto>(options_, "/eventdata", "eventdata json: ");
-    if (!data) co_return std::unexpected(std::move(data.error()));
+    QV_CO_TRY(data, co_await fetch<EventDataDto>(options_, "/eventdata", "eventdata json: "));
     if (!*data) co_return std::optional<std::vector<domain::LiveEvent>>{};
     co_return std::optional<std::vector<domain::LiveEvent>>(events_after(std::move(**data), last_id));
 }
 
 domain::Task<std::optional<double>> LiveClientAdapter::game_time() {
-    auto stats = co_await fetch<GameStatsDto>(options_, "/gamestats", "gamestats json: ");
-    if (!stats) co_return std::unexpected(std::move(stats.error()));
+    QV_CO_TRY(stats, co_await fetch<GameStatsDto>(options_, "/gamestats", "gamestats json: "));
     if (!*stats) co_return std::optional<double>{};
     co_return std::optional<double>((*stats)->game_time);
 }
 
 domain::Task<std::optional<std::string>> LiveClientAdapter::active_player_name() {
-    auto name = co_await fetch<std::string>(options_, "/activeplayername", "activeplayername json: ");
-    if (!name) co_return std::unexpected(std::move(name.error()));
+    QV_CO_TRY(name, co_await fetch<std::string>(options_, "/activeplayername", "activeplayername json: "));
     if (!*name || (*name)->empty()) co_return std::optional<std::string>{};
     co_return std::move(*name);
 }

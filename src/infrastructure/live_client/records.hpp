@@ -3,7 +3,7 @@
 // Undeclared keys are skipped; a repeated declared key, a missing required
 // key or a value of the wrong type fails the whole answer.
 
-#include "json/json.hpp"
+#include "json/codec.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -46,12 +46,6 @@ struct GameStatsDto {
     double game_time = 0; // absent: 0; null fails
 };
 
-namespace detail {
-inline std::vector<std::string> no_assisters() { return {}; }
-inline std::vector<RawEvent> no_events() { return {}; }
-inline double zero_time() { return 0; }
-} // namespace detail
-
 } // namespace quorvane::infrastructure::live_client
 
 // A boolean first, then a string; anything else fails the read.
@@ -80,31 +74,39 @@ struct quorvane::json::Codec<quorvane::infrastructure::live_client::StolenFlag> 
     }
 };
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::live_client::RawEvent> {
-    using T = quorvane::infrastructure::live_client::RawEvent;
+struct Record<infrastructure::live_client::RawEvent> {
+    using T = infrastructure::live_client::RawEvent;
     static constexpr std::string_view name = "RawEvent";
     static constexpr auto fields = std::make_tuple(
-        required("EventID", &T::event_id), required("EventName", &T::event_name), required("EventTime", &T::event_time),
-        optional("KillerName", &T::killer_name), optional("VictimName", &T::victim_name),
+        required("EventID", &T::event_id),
+        required("EventName", &T::event_name),
+        required("EventTime", &T::event_time),
+        optional("KillerName", &T::killer_name),
+        optional("VictimName", &T::victim_name),
         optional("Recipient", &T::recipient),
-        defaulted("Assisters", &T::assisters, &quorvane::infrastructure::live_client::detail::no_assisters),
-        optional("DragonType", &T::dragon_type), optional("KillStreak", &T::kill_streak),
+        defaulted("Assisters", &T::assisters),
+        optional("DragonType", &T::dragon_type),
+        optional("KillStreak", &T::kill_streak),
         optional("Stolen", &T::stolen));
 };
 
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::live_client::EventDataDto> {
-    using T = quorvane::infrastructure::live_client::EventDataDto;
+struct Record<infrastructure::live_client::EventDataDto> {
+    using T = infrastructure::live_client::EventDataDto;
     static constexpr std::string_view name = "EventDataDto";
-    static constexpr auto fields =
-        std::make_tuple(defaulted("Events", &T::events, &quorvane::infrastructure::live_client::detail::no_events));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("Events", &T::events));
 };
 
 template <>
-struct quorvane::json::Record<quorvane::infrastructure::live_client::GameStatsDto> {
-    using T = quorvane::infrastructure::live_client::GameStatsDto;
+struct Record<infrastructure::live_client::GameStatsDto> {
+    using T = infrastructure::live_client::GameStatsDto;
     static constexpr std::string_view name = "GameStatsDto";
-    static constexpr auto fields =
-        std::make_tuple(defaulted("gameTime", &T::game_time, &quorvane::infrastructure::live_client::detail::zero_time));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("gameTime", &T::game_time));
 };
+
+} // namespace quorvane::json

@@ -1,4 +1,6 @@
 #include "infrastructure/process/child_process.hpp"
+#include "base/try.hpp"
+#include "base/files.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/async_result.hpp>
@@ -58,27 +60,7 @@ asio::thread_pool& spawner_thread() {
     return *pool;
 }
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        reset();
-        fd_ = std::exchange(o.fd_, -1);
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
+using base::Fd;
 
 // A pipe whose two ends are above 2, so that the child's dup2 onto 0-2
 // never meets one of them already in place.
@@ -130,14 +112,10 @@ struct RawChild {
 }
 
 std::expected<RawChild, int> fork_exec(const std::filesystem::path& program, const std::vector<std::string>& args) {
-    auto in = make_pipe();
-    if (!in) return std::unexpected(in.error());
-    auto out = make_pipe();
-    if (!out) return std::unexpected(out.error());
-    auto err = make_pipe();
-    if (!err) return std::unexpected(err.error());
-    auto report = make_pipe();
-    if (!report) return std::unexpected(report.error());
+    QV_TRY(in, make_pipe());
+    QV_TRY(out, make_pipe());
+    QV_TRY(err, make_pipe());
+    QV_TRY(report, make_pipe());
 
     std::string path = program.string();
     std::vector<std::string> owned;

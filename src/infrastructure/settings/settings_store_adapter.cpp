@@ -1,8 +1,9 @@
 #include "infrastructure/settings/settings_store_adapter.hpp"
 
 #include "domain/decimal.hpp"
-#include "infrastructure/settings/key_value_store.hpp"
+#include "platform/key_value_store.hpp"
 #include "json/json.hpp"
+#include "base/try.hpp"
 
 #include <boost/json/object.hpp>
 
@@ -17,12 +18,13 @@ using domain::CurrentSummonerInfo;
 using domain::Result;
 using domain::StudioSettings;
 using domain::Unit;
+using platform::KeyValueStore;
 
 namespace {
 
 using StorePtr = std::shared_ptr<KeyValueStore>;
 
-Result<StorePtr> settings_store(const lib::AppHandle& app) {
+Result<StorePtr> settings_store(const platform::AppHandle& app) {
     auto store = app->open_store(kSettingsFileName);
     if (!store) return domain::infra("store: " + store.error());
     if (!*store) return domain::infra("store: no store for settings.json");
@@ -110,24 +112,21 @@ std::map<std::int64_t, std::pair<std::string, std::string>> read_replay_perspect
 // --- SummonerCachePort ---------------------------------------------------------
 
 Result<std::optional<CurrentSummonerInfo>> SettingsStoreAdapter::load_cached_summoner() {
-    auto store = settings_store(app_);
-    if (!store) return std::unexpected(store.error());
+    QV_TRY(store, settings_store(app_));
     auto v = (*store)->get(kCachedSummonerKey);
     if (!v) return std::optional<CurrentSummonerInfo>{};
     return read_cached_summoner(*v);
 }
 
 Result<Unit> SettingsStoreAdapter::save_cached_summoner(const CurrentSummonerInfo& summoner) {
-    auto store = settings_store(app_);
-    if (!store) return std::unexpected(store.error());
+    QV_TRY(store, settings_store(app_));
     return set_and_save(**store, kCachedSummonerKey, json::to_value(summoner));
 }
 
 // --- ReplayPerspectivePort -------------------------------------------------------
 
 Result<std::map<std::int64_t, std::pair<std::string, std::string>>> SettingsStoreAdapter::get_replay_perspectives() {
-    auto store = settings_store(app_);
-    if (!store) return std::unexpected(store.error());
+    QV_TRY(store, settings_store(app_));
     auto v = (*store)->get(kReplayPerspectivesKey);
     if (!v) return std::map<std::int64_t, std::pair<std::string, std::string>>{};
     return read_replay_perspectives(*v);
@@ -135,8 +134,7 @@ Result<std::map<std::int64_t, std::pair<std::string, std::string>>> SettingsStor
 
 Result<Unit> SettingsStoreAdapter::save_replay_perspective(std::int64_t game_id, const std::string& game_name,
                                                            const std::string& tag_line) {
-    auto store = settings_store(app_);
-    if (!store) return std::unexpected(store.error());
+    QV_TRY(store, settings_store(app_));
     // Read, change and save under one hold of the store's lock, so that two
     // overlapping saves of different games both end up in the file.
     return (*store)->with_lock([&](KeyValueStore::Locked& s) {
@@ -155,8 +153,7 @@ Result<Unit> SettingsStoreAdapter::save_replay_perspective(std::int64_t game_id,
 // --- StudioSettingsPort ------------------------------------------------------------
 
 Result<StudioSettings> SettingsStoreAdapter::load_settings() {
-    auto store = settings_store(app_);
-    if (!store) return std::unexpected(store.error());
+    QV_TRY(store, settings_store(app_));
     auto v = (*store)->get(kStudioSettingsKey);
     if (!v) return domain::default_studio_settings();
     auto settings = json::from_value<StudioSettings>(*v);
@@ -165,8 +162,7 @@ Result<StudioSettings> SettingsStoreAdapter::load_settings() {
 }
 
 Result<Unit> SettingsStoreAdapter::save_settings(const StudioSettings& settings) {
-    auto store = settings_store(app_);
-    if (!store) return std::unexpected(store.error());
+    QV_TRY(store, settings_store(app_));
     // The record's mapping has no failing case (enumerations are always one of
     // their texts), so there is no serialize error to report here.
     return set_and_save(**store, kStudioSettingsKey, json::to_value(settings));

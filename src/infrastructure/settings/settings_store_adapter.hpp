@@ -5,7 +5,7 @@
 // handle on every call, so all of them share the one in-memory store.
 
 #include "domain/ports.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 
 #include <boost/json/value.hpp>
 
@@ -27,7 +27,7 @@ class SettingsStoreAdapter final : public domain::SummonerCachePort,
                                    public domain::ReplayPerspectivePort,
                                    public domain::StudioSettingsPort {
 public:
-    explicit SettingsStoreAdapter(lib::AppHandle app) : app_(std::move(app)) {}
+    explicit SettingsStoreAdapter(platform::AppHandle app) : app_(std::move(app)) {}
 
     // SummonerCachePort
     domain::Result<std::optional<domain::CurrentSummonerInfo>> load_cached_summoner() override;
@@ -43,7 +43,7 @@ public:
     domain::Result<domain::Unit> save_settings(const domain::StudioSettings& settings) override;
 
 private:
-    lib::AppHandle app_;
+    platform::AppHandle app_;
 };
 
 // The lenient reading of a stored `cached_summoner` value: none unless it is

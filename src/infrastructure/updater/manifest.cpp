@@ -30,21 +30,28 @@ namespace quorvane::json {
 using namespace quorvane::infrastructure::updater;
 template <>
 struct Record<PlatformDto> {
+    using T = PlatformDto;
     static constexpr std::string_view name = "PlatformDto";
-    static constexpr auto fields =
-        std::make_tuple(required("url", &PlatformDto::url), required("signature", &PlatformDto::signature));
+    static constexpr auto fields = std::make_tuple(
+        required("url", &T::url),
+        required("signature", &T::signature));
 };
 template <>
 struct Record<PlatformsDto> {
+    using T = PlatformsDto;
     static constexpr std::string_view name = "PlatformsDto";
-    static constexpr auto fields = std::make_tuple(optional("linux-x86_64", &PlatformsDto::linux_x86_64));
+    static constexpr auto fields = std::make_tuple(
+        optional("linux-x86_64", &T::linux_x86_64));
 };
 template <>
 struct Record<ManifestDto> {
+    using T = ManifestDto;
     static constexpr std::string_view name = "ManifestDto";
-    static constexpr auto fields =
-        std::make_tuple(required("version", &ManifestDto::version), optional("notes", &ManifestDto::notes),
-                        optional("pub_date", &ManifestDto::pub_date), required("platforms", &ManifestDto::platforms));
+    static constexpr auto fields = std::make_tuple(
+        required("version", &T::version),
+        optional("notes", &T::notes),
+        optional("pub_date", &T::pub_date),
+        required("platforms", &T::platforms));
 };
 } // namespace quorvane::json
 

@@ -2,6 +2,7 @@
 
 #include "infrastructure/http_api/transport.hpp"
 #include "infrastructure/http_common/status.hpp"
+#include "base/try.hpp"
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
@@ -61,15 +62,12 @@ Updater::Updater(UpdaterOptions options, SemanticVersion current, MinisignPublic
 std::expected<std::shared_ptr<Updater>, std::string> Updater::create(UpdaterOptions options) {
     auto current = parse_semver(options.current_version);
     if (!current) return std::unexpected("the running version is not a semantic version: " + options.current_version);
-    auto key = parse_public_key(options.pubkey);
-    if (!key) return std::unexpected(std::move(key.error()));
+    QV_TRY(key, parse_public_key(options.pubkey));
     if (options.endpoint) {
         if (auto ok = https_only(*options.endpoint, "the update endpoint"); !ok) return std::unexpected(ok.error());
     }
-    auto check = http_api::Transport::create({options.check_deadline, options.extra_root_pem});
-    if (!check) return std::unexpected(std::move(check.error()));
-    auto download = http_api::Transport::create({options.download_deadline, options.extra_root_pem});
-    if (!download) return std::unexpected(std::move(download.error()));
+    QV_TRY(check, http_api::Transport::create({options.check_deadline, options.extra_root_pem}));
+    QV_TRY(download, http_api::Transport::create({options.download_deadline, options.extra_root_pem}));
     return std::shared_ptr<Updater>(
         new Updater(std::move(options), std::move(*current), *key, std::move(*check), std::move(*download)));
 }
@@ -100,8 +98,7 @@ boost::asio::awaitable<std::expected<std::optional<UpdateManifest>, std::string>
         if (head->status == 204) co_return Out(std::nullopt);
         if (head->status < 200 || head->status > 299)
             co_return std::unexpected("the update server answered " + http_common::status_text(head->status));
-        auto manifest = read_manifest(sink.body);
-        if (!manifest) co_return std::unexpected(std::move(manifest.error()));
+        QV_CO_TRY(manifest, read_manifest(sink.body));
         if (compare(manifest->version, current_) != std::strong_ordering::greater) co_return Out(std::nullopt);
         co_return Out(std::move(*manifest));
     }
@@ -141,14 +138,11 @@ private:
 boost::asio::awaitable<std::expected<StagedPackage, std::string>> Updater::download(UpdateManifest update,
                                                                                     ProgressFn progress) const {
     if (auto newer = newer_or_refuse(update); !newer) co_return std::unexpected(newer.error());
-    auto url = https_only(update.url, "the package address");
-    if (!url) co_return std::unexpected(std::move(url.error()));
+    QV_CO_TRY(url, https_only(update.url, "the package address"));
     // Before any byte is fetched: the signature must be readable.
-    auto signature = parse_signature(update.signature);
-    if (!signature) co_return std::unexpected(std::move(signature.error()));
+    QV_CO_TRY(signature, parse_signature(update.signature));
 
-    auto staged = StagedFile::create_beside(options_.executable);
-    if (!staged) co_return std::unexpected(std::move(staged.error()));
+    QV_CO_TRY(staged, StagedFile::create_beside(options_.executable));
 
     std::string current_url = std::move(*url);
     for (int hop = 0;; ++hop) {

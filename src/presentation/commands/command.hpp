@@ -3,7 +3,7 @@
 
 #include "domain/error.hpp"
 #include "domain/ports.hpp"
-#include "lib/app_handle.hpp"
+#include "platform/application.hpp"
 #include "presentation/state/app_state.hpp"
 
 #include <boost/asio/awaitable.hpp>

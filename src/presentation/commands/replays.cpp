@@ -1,7 +1,7 @@
 #include "presentation/commands/replays.hpp"
 
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 
 namespace quorvane::presentation::commands {
 
@@ -62,7 +62,7 @@ CommandResult<Nothing> delete_replay(std::int64_t game_id, const AppState& state
 CommandResult<Nothing> save_replay_perspective(std::int64_t game_id, std::string game_name, std::string tag_line,
                                                const AppState& state) {
     auto port = state.replay_perspectives;
-    co_return shown(co_await lib::blocking([&] { return port->save_replay_perspective(game_id, game_name, tag_line); }));
+    co_return shown(co_await base::blocking([&] { return port->save_replay_perspective(game_id, game_name, tag_line); }));
 }
 
 CommandResult<std::vector<domain::ReplayPerspective>> get_replay_perspectives(const AppState& state) {

@@ -29,10 +29,16 @@ CommandResult<std::vector<domain::ReplayPerspective>> get_replay_perspectives(co
 
 } // namespace quorvane::presentation::commands
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::presentation::commands::ReplayStatus> {
-    using T = quorvane::presentation::commands::ReplayStatus;
+struct Record<presentation::commands::ReplayStatus> {
+    using T = presentation::commands::ReplayStatus;
     static constexpr std::string_view name = "ReplayStatus";
-    static constexpr auto fields = std::make_tuple(required("gameId", &T::game_id), required("uiState", &T::ui_state),
-                                                   required("downloadProgress", &T::download_progress));
+    static constexpr auto fields = std::make_tuple(
+        required("gameId", &T::game_id),
+        required("uiState", &T::ui_state),
+        required("downloadProgress", &T::download_progress));
 };
+
+} // namespace quorvane::json

@@ -3,9 +3,10 @@
 #include "application/use_cases/clip_studio.hpp"
 #include "application/use_cases/match_recording.hpp"
 #include "domain/clip_id.hpp"
-#include "infrastructure/http_common/status.hpp"
+#include "base/unicode.hpp"
 #include "lib/hotkey.hpp"
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
+#include "base/try.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -28,8 +29,8 @@ domain::DomainError refused(ClipPathRefusal refusal, const std::string& match_id
 // user-interface thread.
 CommandResult<Nothing> open_with_opener(std::expected<std::filesystem::path, ClipPathRefusal> path, AppHandle app) {
     if (!path) co_return std::unexpected(CommandError::internal("opener: " + application::refusal_text(path.error())));
-    auto err = co_await lib::blocking([&] { return app->open_path(*path); });
-    if (!err.empty()) co_return std::unexpected(CommandError::internal("opener: " + err));
+    auto opened = co_await base::blocking([&] { return app->open_path(*path); });
+    if (!opened) co_return std::unexpected(CommandError::internal("opener: " + opened.error()));
     co_return Nothing{};
 }
 } // namespace
@@ -59,31 +60,30 @@ CommandResult<domain::EncoderCapabilities> studio_get_capabilities(const AppStat
 CommandResult<std::vector<std::string>> studio_purge_storage(const AppState& state) {
     auto settings_port = state.studio_settings;
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&]() -> domain::Result<std::vector<std::string>> {
-        auto settings = settings_port->load_settings();
-        if (!settings) return std::unexpected(settings.error());
+    co_return shown(co_await base::blocking([&]() -> domain::Result<std::vector<std::string>> {
+        QV_TRY(settings, settings_port->load_settings());
         return store->purge_storage(std::uint64_t(settings->storage_cap_gb) << 30);
     }));
 }
 
 CommandResult<std::uint64_t> studio_storage_size(const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return store->storage_size(); }));
+    co_return shown(co_await base::blocking([&] { return store->storage_size(); }));
 }
 
 CommandResult<Nothing> studio_set_favorite(std::string match_id, bool favorite, const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return store->set_favorite(match_id, favorite); }));
+    co_return shown(co_await base::blocking([&] { return store->set_favorite(match_id, favorite); }));
 }
 
 CommandResult<Nothing> studio_delete_clip(std::string match_id, const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return store->delete_clip(match_id); }));
+    co_return shown(co_await base::blocking([&] { return store->delete_clip(match_id); }));
 }
 
 CommandResult<std::vector<domain::ClipMetadata>> studio_list_clips(const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return store->list_clips(); }));
+    co_return shown(co_await base::blocking([&] { return store->list_clips(); }));
 }
 
 CommandResult<std::vector<MonitorEntry>> studio_list_monitors(const AppState&, const AppHandle& app) {
@@ -108,7 +108,7 @@ CommandResult<std::vector<MonitorEntry>> studio_list_monitors(const AppState&, c
 
 CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, const AppState& state, const AppHandle& app) {
     auto port = state.studio_settings;
-    auto saved = co_await lib::blocking([&] { return port->save_settings(settings); });
+    auto saved = co_await base::blocking([&] { return port->save_settings(settings); });
     if (!saved) co_return std::unexpected(CommandError::display(saved.error()));
     lib::register_bookmark_hotkey(app, settings.hotkey_bookmark);
     co_return Nothing{};
@@ -122,7 +122,7 @@ CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state)
 
 CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState& state) {
     auto store = state.clip_store;
-    co_return shown(co_await lib::blocking([&] { return application::import_clip(*store, source); }));
+    co_return shown(co_await base::blocking([&] { return application::import_clip(*store, source); }));
 }
 
 CommandResult<Nothing> studio_export_event(std::string match_id, std::uint64_t event_index, std::string destination,
@@ -140,7 +140,7 @@ CommandResult<Nothing> studio_export_range(std::string match_id, double start_s,
 CommandResult<Nothing> studio_export_clip(std::string match_id, std::optional<std::string> relative_file,
                                           std::string destination, const AppState& state) {
     auto store = state.clip_store;
-    auto copied = co_await lib::blocking(
+    auto copied = co_await base::blocking(
         [&] { return application::export_clip_file(*store, match_id, relative_file, destination); });
     if (!copied) co_return std::unexpected(CommandError::internal("export copy: " + copied.error()));
     co_return Nothing{};
@@ -149,22 +149,22 @@ CommandResult<Nothing> studio_export_clip(std::string match_id, std::optional<st
 CommandResult<std::string> studio_clip_absolute_path(std::string match_id, std::optional<std::string> relative_file,
                                                      const AppState& state) {
     auto store = state.clip_store;
-    auto path = co_await lib::blocking([&] { return application::clip_file_path(*store, match_id, relative_file); });
+    auto path = co_await base::blocking([&] { return application::clip_file_path(*store, match_id, relative_file); });
     if (!path) co_return std::unexpected(CommandError::display(refused(path.error(), match_id)));
     std::error_code ec;
     auto abs = std::filesystem::absolute(*path, ec);
-    co_return infrastructure::http_common::utf8_lossy((ec ? *path : abs).native());
+    co_return base::utf8_lossy((ec ? *path : abs).native());
 }
 
 CommandResult<Nothing> studio_play_clip(std::string match_id, const AppState& state, const AppHandle& app) {
     auto store = state.clip_store;
-    auto path = co_await lib::blocking([&] { return application::clip_file_path(*store, match_id, std::nullopt); });
+    auto path = co_await base::blocking([&] { return application::clip_file_path(*store, match_id, std::nullopt); });
     co_return co_await open_with_opener(std::move(path), app);
 }
 
 CommandResult<Nothing> studio_open_clip_folder(std::string match_id, const AppState& state, const AppHandle& app) {
     auto store = state.clip_store;
-    auto path = co_await lib::blocking([&] { return application::clip_folder_path(*store, match_id); });
+    auto path = co_await base::blocking([&] { return application::clip_folder_path(*store, match_id); });
     co_return co_await open_with_opener(std::move(path), app);
 }
 

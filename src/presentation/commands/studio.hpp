@@ -21,7 +21,7 @@ struct MonitorEntry {
     friend bool operator==(const MonitorEntry&, const MonitorEntry&) = default;
 };
 
-using lib::AppHandle;
+using platform::AppHandle;
 
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state);
 CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::optional<std::int64_t> game_id, const AppState& state);
@@ -50,11 +50,20 @@ CommandResult<Nothing> studio_export_range(std::string match_id, double start_s,
 
 } // namespace quorvane::presentation::commands
 
+namespace quorvane::json {
+
 template <>
-struct quorvane::json::Record<quorvane::presentation::commands::MonitorEntry> {
-    using T = quorvane::presentation::commands::MonitorEntry;
+struct Record<presentation::commands::MonitorEntry> {
+    using T = presentation::commands::MonitorEntry;
     static constexpr std::string_view name = "MonitorEntry";
     static constexpr auto fields = std::make_tuple(
-        required("index", &T::index), required("name", &T::name), required("width", &T::width),
-        required("height", &T::height), required("x", &T::x), required("y", &T::y), required("isPrimary", &T::is_primary));
+        required("index", &T::index),
+        required("name", &T::name),
+        required("width", &T::width),
+        required("height", &T::height),
+        required("x", &T::x),
+        required("y", &T::y),
+        required("isPrimary", &T::is_primary));
 };
+
+} // namespace quorvane::json

@@ -1,7 +1,8 @@
 #include "shell/core/media_server.hpp"
 
-#include "lib/logging.hpp"
-#include "lib/runtime.hpp"
+#include "base/files.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
 #include "shell/core/asset_scope.hpp"
 #include "shell/core/mime.hpp"
 #include "shell/core/range.hpp"
@@ -39,15 +40,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kAwait = net::as_tuple(net::use_awaitable);
 constexpr std::size_t kChunk = 64 * 1024;
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 http::response<http::empty_body> status_answer(unsigned version, bool keep_alive, http::status status) {
     http::response<http::empty_body> res{status, version};
@@ -74,7 +66,7 @@ struct MediaServer::State {
     std::string prefix; // "/<token>/"
     std::string base;
     std::uint16_t port = 0;
-    net::strand<net::io_context::executor_type> strand{lib::io().get_executor()};
+    net::strand<net::io_context::executor_type> strand{base::io().get_executor()};
     tcp::acceptor acceptor{strand};
     std::atomic<bool> stopping{false};
 
@@ -129,7 +121,7 @@ struct MediaServer::State {
 
     static net::awaitable<void> accept_loop(std::shared_ptr<State> self) {
         for (;;) {
-            auto [ec, socket] = co_await self->acceptor.async_accept(net::make_strand(lib::io()), kAwait);
+            auto [ec, socket] = co_await self->acceptor.async_accept(net::make_strand(base::io()), kAwait);
             if (self->stopping) co_return;
             if (ec) {
                 if (ec == net::error::operation_aborted || ec == net::error::bad_descriptor) co_return;
@@ -201,9 +193,9 @@ struct MediaServer::State {
             co_return co_await send_status(s, req, http::status::forbidden);
         }
         // O_NONBLOCK: a FIFO in the scope must not hold the runtime.
-        Fd fd(::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        base::Fd fd(::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         struct stat st {};
-        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
             co_return co_await send_status(s, req, http::status::not_found);
 
         const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -237,7 +229,7 @@ struct MediaServer::State {
         std::uint64_t offset = first, left = length;
         while (left > 0) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-            const ssize_t n = ::pread(fd.fd, chunk.data(), want, static_cast<off_t>(offset));
+            const ssize_t n = ::pread(fd.get(), chunk.data(), want, static_cast<off_t>(offset));
             if (n <= 0) co_return false; // the file shrank: the length can no longer be kept
             offset += static_cast<std::uint64_t>(n);
             left -= static_cast<std::uint64_t>(n);

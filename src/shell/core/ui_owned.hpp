@@ -4,7 +4,7 @@
 // is destroyed on the user-interface thread, the only one where those
 // references may be released.
 
-#include "lib/runtime.hpp"
+#include "base/runtime.hpp"
 
 #include <memory>
 #include <utility>
@@ -14,10 +14,10 @@ namespace quorvane::shell {
 template <class T, class... Args>
 std::shared_ptr<T> make_ui_owned(Args&&... args) {
     return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T* object) {
-        if (lib::on_ui_thread()) {
+        if (base::on_ui_thread()) {
             delete object;
         } else {
-            lib::post_ui([object] { delete object; });
+            base::post_ui([object] { delete object; });
         }
     });
 }

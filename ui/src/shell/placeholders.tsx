@@ -27,4 +27,3 @@ export const RecordingSettingsPage = placeholder("RecordingSettingsPage", "Régl
 export const ReplayLibraryPage = placeholder("ReplayLibraryPage", "Bibliothèque", "Replays");
 export const StudioLibraryPage = placeholder("StudioLibraryPage", "Bibliothèque", "Captures");
 export const ClipEditorPage = placeholder("ClipEditorPage", "Captures", "Éditeur de clip");
-export const MatchDetailPage = placeholder("MatchDetailPage", "Partie", "Détail de la partie");

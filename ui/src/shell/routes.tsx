@@ -2,6 +2,7 @@
 // Paths live in the browser-style history; parameters arrive percent-decoded.
 import type { ComponentType } from "react";
 import { Navigate, Route } from "react-router";
+import { MatchDetailPage } from "../features/match-detail";
 import { OverlayInfoPage } from "../features/overlay/OverlayInfoPage";
 import { AppShell } from "./AppShell";
 import { NotFound } from "./NotFound";
@@ -44,7 +45,7 @@ export const ROUTES: readonly { path: string; screen: ComponentType }[] = [
   { path: "/p/:gameName/:tagLine/champions", screen: screens.ProfileChampionsPage },
   { path: "/p/:gameName/:tagLine/champions/:championId", screen: screens.ProfileChampionPage },
   { path: "/p/:gameName/:tagLine/lp-gains", screen: screens.MatchHistoryPage },
-  { path: "/m/:matchId", screen: screens.MatchDetailPage },
+  { path: "/m/:matchId", screen: MatchDetailPage },
 ];
 
 // Each screen under a marker with its name, which tests and styles find it by;

@@ -62,7 +62,9 @@ export function useMatchDetail(matchId: string | null | undefined) {
   });
 }
 
-// The error as text: "Error: " and the message for a failed request.
+// The error as text: "Error: " and the message for a failed request. A
+// failed timeline is asked for again whenever a new user of it mounts; while
+// that request runs the failure is not shown and the user sees it loading.
 export function useMatchTimeline(matchId: string | null | undefined) {
   const query = useQuery<MatchTimeline>({
     queryKey: ["match", "timeline", matchId],
@@ -71,6 +73,8 @@ export function useMatchTimeline(matchId: string | null | undefined) {
     staleTime: Infinity,
     gcTime: MATCH_GC_MS,
   });
-  const error = query.error == null ? null : query.error instanceof Error ? String(query.error) : failureText(query.error);
-  return { data: query.data ?? null, loading: query.isPending && !!matchId, error };
+  const retrying = query.isFetching && query.data === undefined;
+  const error =
+    query.error == null || retrying ? null : query.error instanceof Error ? String(query.error) : failureText(query.error);
+  return { data: query.data ?? null, loading: !!matchId && (query.isPending || retrying), error };
 }

@@ -1,0 +1,208 @@
+// One whole match recorded by the real program without being asked: a fake
+// League client (found through its lockfile) whose game flow goes None →
+// InProgress (game 42) → EndOfGame, a fake game API that answers only once
+// the game is on screen, Debian's ffmpeg capturing the test display, a
+// bookmark during the match, the overlay toast in the real overlay window,
+// and the clip's event timeline placed at the right seconds of the video.
+// Then the client reconnects into the same game: the first clip stays whole.
+
+#include "e2e_support.hpp"
+
+#include "fixtures/fake_peer.hpp"
+#include "fixtures/lockfile_env.hpp"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+using namespace e2e;
+using quorvane::testing::FakePeer;
+using quorvane::testing::FakeResponse;
+using quorvane::testing::RecordedRequest;
+
+namespace {
+
+bool is_ok(const json::value& reply) { return reply.as_object().contains("ok"); }
+
+std::int64_t wall_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// The scripted events of the game: game time, tag and label of the clip
+// event each becomes for the local player "Nova" (none: not in the timeline).
+struct Scripted {
+    const char* json;
+    double time;
+    const char* tag;
+    const char* label;
+};
+const Scripted kEvents[] = {
+    {R"({"EventID":0,"EventName":"GameStart","EventTime":0.05})", 0.05, nullptr, nullptr},
+    {R"({"EventID":1,"EventName":"ChampionKill","EventTime":1.0,"KillerName":"Nova","VictimName":"Foe","Assisters":[]})",
+     1.0, "kill", "Élimination"},
+    {R"({"EventID":2,"EventName":"ChampionKill","EventTime":2.0,"KillerName":"Foe","VictimName":"nova","Assisters":["X"]})",
+     2.0, "death", "Mort"},
+    {R"({"EventID":3,"EventName":"DragonKill","EventTime":3.0,"KillerName":"Foe","DragonType":"Fire","Stolen":"False"})",
+     3.0, "dragon", "Dragon Infernal"},
+    {R"({"EventID":4,"EventName":"BaronKill","EventTime":4.0,"KillerName":"Ally","Stolen":true})", 4.0, "baron",
+     "Baron Nashor (volé)"},
+    {R"({"EventID":5,"EventName":"Multikill","EventTime":4.5,"KillerName":"Nova","KillStreak":2})", 4.5, "double_kill",
+     "Double kill"},
+    {R"({"EventID":6,"EventName":"ChampionKill","EventTime":5.0,"KillerName":"Ally","VictimName":"Foe"})", 5.0, nullptr,
+     nullptr},
+};
+
+class Watcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        E2E_REQUIRE_DISPLAY();
+        home_ = std::make_unique<TempHome>();
+        const fs::path appdata = home_->root / "appdata";
+        quorvane::testing::write_file_atomically(appdata / "Riot Games" / "League of Legends" / "lockfile",
+                                                 quorvane::testing::lockfile_text(client_.port(), client_.password(), 4242));
+        client_.on("GET", "/lol-gameflow/v1/session", [this](const RecordedRequest&) {
+            std::lock_guard lock(mutex_);
+            return FakeResponse::json(phase_);
+        });
+        client_.on("GET", "/lol-summoner/v1/current-summoner",
+                   FakeResponse::json(R"({"puuid":"p-1","gameName":"Nova","tagLine":"EUW","summonerLevel":30})"));
+
+        // The game's API answers only once the game is on screen; its clock
+        // starts there.
+        game_.on("GET", "/liveclientdata/gamestats", [this](const RecordedRequest&) {
+            const auto ready = ready_ms_.load();
+            if (!ready) return FakeResponse::with_status(404);
+            return FakeResponse::json("{\"gameTime\":" + std::to_string((wall_ms() - ready) / 1000.0) + "}");
+        });
+        game_.on("GET", "/liveclientdata/eventdata", [this](const RecordedRequest&) {
+            if (!ready_ms_.load()) return FakeResponse::with_status(404);
+            std::string body = "{\"Events\":[";
+            for (std::size_t i = 0; i < std::size(kEvents); ++i) body += (i ? "," : "") + std::string(kEvents[i].json);
+            return FakeResponse::json(body + "]}");
+        });
+        game_.on("GET", "/liveclientdata/activeplayername", FakeResponse::json(R"("Nova#EUW")"));
+
+        session_ = std::make_unique<Session>(
+            *home_, "watcher-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+            std::map<std::string, std::string>{{"LOCALAPPDATA", appdata.string()},
+                                               {"QUORVANE_TEST_LIVE_CLIENT_URL", game_.base_url()},
+                                               {"QUORVANE_TEST_WATCHER_PERIOD_MS", "500"}});
+    }
+    void TearDown() override {
+        if (session_) session_->screenshot();
+    }
+    void set_phase(const std::string& json_text) {
+        std::lock_guard lock(mutex_);
+        phase_ = json_text;
+    }
+    json::value toasts() { return session_->eval_in("overlay", "return window.__e2e_toasts;"); }
+    fs::path clip_dir() const { return home_->home / ".quorvane" / "clips" / "EUW1_42"; }
+
+    FakePeer client_;
+    FakePeer game_;
+    std::mutex mutex_;
+    std::string phase_ = R"({"phase":"None","gameData":null})";
+    std::atomic<std::int64_t> ready_ms_{0};
+    std::unique_ptr<TempHome> home_;
+    std::unique_ptr<Session> session_;
+};
+
+} // namespace
+
+TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectKeepsIt) {
+    auto& s = *session_;
+    s.wait_for_page("overlay");
+    const std::string recorder =
+        "const prev = window.__QUORVANE_EVENT__;"
+        "window.__e2e_toasts = [];"
+        "window.__QUORVANE_EVENT__ = (n, p) => { if (n === 'studio://recording-toast') window.__e2e_toasts.push(p);"
+        "  if (prev) prev(n, p); };"
+        "return JSON.parse(await window.webkit.messageHandlers.quorvane.postMessage("
+        "  {cmd: 'plugin:event|listen', args: {event: 'studio://recording-toast', handler: 4545}}));";
+    auto listening = s.eval_in("overlay", recorder);
+    ASSERT_TRUE(is_ok(listening)) << json::serialize(listening);
+    // Idle cycles poll the client and start nothing.
+    ASSERT_TRUE(client_.wait_for_requests(2, 30s));
+    EXPECT_FALSE(fs::exists(clip_dir()));
+
+    set_phase(R"({"phase":"InProgress","gameData":{"gameId":42}})");
+    // The start toast, sent from the watcher's worker thread, in the real
+    // overlay window at the top centre of the 1920-pixel screen.
+    ASSERT_TRUE(wait_until([&] { return toasts().as_array().size() >= 1; }, 60s)) << s.log();
+    EXPECT_EQ(json::parse(toasts().as_array()[0].as_string()), json::parse(R"({"state":"started"})"));
+    const auto info = s.window_info("overlay");
+    EXPECT_TRUE(info.at("visible").as_bool());
+    EXPECT_EQ(info.at("x").to_number<int>(), 700);
+    EXPECT_EQ(info.at("y").to_number<int>(), 24);
+
+    // Loading screen: 4 s before the game's API answers.
+    std::this_thread::sleep_for(4s);
+    ready_ms_ = wall_ms();
+    ASSERT_TRUE(s.wait_for_log("game_time_base = ", 20s)) << s.log();
+    std::this_thread::sleep_for(1500ms);
+    auto bookmark = s.invoke("studio_write_bookmark");
+    ASSERT_TRUE(is_ok(bookmark)) << json::serialize(bookmark);
+    const double bookmark_at = bookmark.at("ok").to_number<double>();
+    std::this_thread::sleep_for(4s);
+    set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
+
+    ASSERT_TRUE(s.wait_for_log("finalized ", 60s)) << s.log();
+    ASSERT_TRUE(wait_until([&] { return toasts().as_array().size() >= 2; }, 10s));
+    EXPECT_EQ(json::parse(toasts().as_array()[1].as_string()), json::parse(R"({"state":"stopped"})"));
+    EXPECT_NE(s.log().find("local player (LCU) = Nova"), std::string::npos);
+
+    ASSERT_TRUE(fs::exists(clip_dir() / "full.mp4"));
+    const auto video_size = fs::file_size(clip_dir() / "full.mp4");
+    EXPECT_GT(video_size, 0u);
+    const std::string clip_text = read_file(clip_dir() / "clip.json");
+    const auto clip = json::parse(clip_text);
+    EXPECT_EQ(clip.at("gameId").as_int64(), 42);
+    EXPECT_EQ(clip.at("matchId").as_string(), "EUW1_42");
+
+    // Where each event belongs in the video: its game time plus the seconds
+    // the video ran before the game's clock started.
+    const double lead = (ready_ms_.load() - clip.at("startedAt").as_int64()) / 1000.0;
+    ASSERT_GT(lead, 2.0) << "the loading screen is part of the video";
+    std::multiset<std::string> expected_tags{"bookmark"};
+    for (const auto& e : kEvents)
+        if (e.tag) expected_tags.insert(e.tag);
+    std::multiset<std::string> tags;
+    double previous = 0;
+    for (const auto& ev : clip.at("events").as_array()) {
+        const std::string tag(ev.at("tag").as_string());
+        const double offset = ev.at("videoOffsetS").to_number<double>();
+        tags.insert(tag);
+        EXPECT_GE(offset, previous) << "sorted by offset";
+        previous = offset;
+        EXPECT_EQ(ev.at("kind").as_string(), tag);
+        if (tag == "bookmark") {
+            EXPECT_EQ(offset, bookmark_at);
+            EXPECT_EQ(ev.at("label").as_string(), "Marqueur");
+            continue;
+        }
+        for (const auto& e : kEvents) {
+            if (!e.tag || tag != e.tag) continue;
+            EXPECT_NEAR(offset, e.time + lead, 1.0) << tag;
+            EXPECT_EQ(ev.at("label").as_string(), e.label);
+        }
+    }
+    EXPECT_EQ(tags, expected_tags) << clip_text;
+
+    // The client reconnects into the same game: the start under EUW1_42 is
+    // refused and the first clip keeps its video and description.
+    set_phase(R"({"phase":"InProgress","gameData":{"gameId":42}})");
+    ASSERT_TRUE(s.wait_for_log("start failed: infrastructure failure: clip already exists", 30s)) << s.log();
+    set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
+    ASSERT_TRUE(wait_until([&] { return count_of(s.log(), "match ended, stopping") >= 2; }, 30s)) << s.log();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(read_file(clip_dir() / "clip.json"), clip_text);
+    EXPECT_EQ(fs::file_size(clip_dir() / "full.mp4"), video_size);
+    EXPECT_EQ(toasts().as_array().size(), 2u) << "no toast for a start that failed";
+}

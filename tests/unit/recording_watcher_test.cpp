@@ -1,0 +1,456 @@
+// The recording watcher's cycles over scripted ports: edges of the game
+// phase, live polling, the corrected game-time base, failed polls and
+// starts, and the loop's timing.
+
+#include "application/use_cases/run_match_recording_watcher.hpp"
+#include "base/logging.hpp"
+#include "support/log_capture.hpp"
+#include "base/runtime.hpp"
+#include "studio_test_support.hpp"
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+using domain::GameflowSession;
+using domain::LiveEvent;
+using domain::Result;
+using application::WatcherOptions;
+using application::WatcherPorts;
+using application::WatcherState;
+
+namespace {
+
+template <class T>
+domain::Task<T> ready(Result<T> r) {
+    co_return r;
+}
+
+// Pops the next scripted answer; the last one repeats.
+template <class T>
+struct Script {
+    std::deque<Result<T>> answers;
+    int calls = 0;
+    Result<T> next() {
+        ++calls;
+        Result<T> r = answers.front();
+        if (answers.size() > 1) answers.pop_front();
+        return r;
+    }
+};
+
+class FakeLcu final : public domain::LcuPort {
+public:
+    domain::Task<std::optional<domain::CurrentSummonerInfo>> current_summoner() override {
+        return ready(summoner.next());
+    }
+    domain::Task<std::optional<GameflowSession>> gameflow_session() override { return ready(sessions.next()); }
+    Script<std::optional<domain::CurrentSummonerInfo>> summoner{{std::optional<domain::CurrentSummonerInfo>{}}};
+    Script<std::optional<GameflowSession>> sessions{{std::optional<GameflowSession>{}}};
+};
+
+class FakeLive final : public domain::LiveClientPort {
+public:
+    domain::Task<std::optional<std::vector<LiveEvent>>> events_since(std::int64_t last_id) override {
+        asked_after.push_back(last_id);
+        return ready(events.next());
+    }
+    domain::Task<std::optional<double>> game_time() override { return ready(clock.next()); }
+    domain::Task<std::optional<std::string>> active_player_name() override { return ready(name.next()); }
+    std::vector<std::int64_t> asked_after;
+    Script<std::optional<std::vector<LiveEvent>>> events{{std::optional<std::vector<LiveEvent>>{}}};
+    Script<std::optional<double>> clock{{std::optional<double>{}}};
+    Script<std::optional<std::string>> name{{std::optional<std::string>{}}};
+    int calls() const { return events.calls + clock.calls + name.calls; }
+};
+
+// A recorder that starts nothing: start answers as scripted, stop gives the
+// running capture (whoever started it).
+class FakeRecorder final : public domain::RecorderPort {
+public:
+    domain::Task<domain::Unit> start(std::string match_id, domain::StudioSettings) override {
+        started.push_back(match_id);
+        auto r = start_result;
+        if (r) running = match_id;
+        co_return r;
+    }
+    domain::Task<std::optional<domain::StoppedRecording>> stop() override {
+        ++stops;
+        if (!running) co_return std::optional<domain::StoppedRecording>{};
+        domain::StoppedRecording s;
+        s.match_id = *running;
+        s.duration_s = duration_s;
+        s.started_at = 1'700'000'000'000;
+        s.ended_at = s.started_at + static_cast<std::int64_t>(duration_s) * 1000;
+        running.reset();
+        co_return std::optional(s);
+    }
+    domain::RecordingState recording_state() override { return {}; }
+    domain::Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::optional<std::uint64_t>{}; }
+
+    Result<domain::Unit> start_result = domain::Unit{};
+    std::optional<std::string> running;
+    std::uint64_t duration_s = 600;
+    std::vector<std::string> started;
+    int stops = 0;
+};
+
+class NoDetector final : public domain::EncoderDetectorPort {
+public:
+    domain::Task<domain::EncoderCapabilities> detect() override { co_return domain::EncoderCapabilities{}; }
+    boost::asio::awaitable<bool> trial_encode(domain::Encoder) override { co_return false; }
+};
+
+class FakeOverlay final : public domain::OverlayPort {
+public:
+    void notify_recording(bool stopped) override { toasts.push_back(stopped); }
+    std::vector<bool> toasts;
+};
+
+std::optional<GameflowSession> phase(std::string p, std::optional<std::int64_t> game_id = std::nullopt) {
+    return GameflowSession{std::move(p), game_id};
+}
+
+LiveEvent event(std::int64_t id, std::string name, double time, std::optional<std::string> killer = std::nullopt) {
+    LiveEvent e;
+    e.event_id = id;
+    e.event_name = std::move(name);
+    e.event_time = time;
+    e.killer_name = std::move(killer);
+    return e;
+}
+
+domain::CurrentSummonerInfo summoner(std::string game_name, std::string tag) {
+    return domain::CurrentSummonerInfo{"puuid-1", std::move(game_name), std::move(tag), 30, 1};
+}
+
+class Watcher : public ::testing::Test {
+protected:
+    Watcher() {
+        ports.lcu = lcu;
+        ports.settings = library.settings;
+        ports.encoder_detector = std::make_shared<NoDetector>();
+        ports.recorder = recorder;
+        ports.clip_store = library.store;
+        ports.live_client = live;
+        ports.overlay = overlay;
+        options.steady_now = [this] { return now; };
+    }
+    // One cycle, `advance` after the previous one on the watcher's clock.
+    void cycle(std::chrono::milliseconds advance = 2000ms) {
+        now += advance;
+        base::run_sync(application::watcher_cycle(ports, state, options));
+    }
+    std::vector<std::string> watcher_lines() const {
+        std::vector<std::string> out;
+        for (const auto& l : logs.lines())
+            if (l.find("run_match_recording_watcher") != std::string::npos) out.push_back(l);
+        return out;
+    }
+    domain::ClipMetadata saved(const std::string& id) const {
+        auto clip = library.store->get_clip(id);
+        if (!clip || !*clip) throw std::runtime_error("no clip.json for " + id);
+        return **clip;
+    }
+
+    quorvane::testing::TempClipLibrary library;
+    std::shared_ptr<FakeLcu> lcu = std::make_shared<FakeLcu>();
+    std::shared_ptr<FakeLive> live = std::make_shared<FakeLive>();
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::shared_ptr<FakeOverlay> overlay = std::make_shared<FakeOverlay>();
+    WatcherPorts ports;
+    WatcherOptions options;
+    WatcherState state;
+    std::chrono::steady_clock::time_point now{};
+    log::Capture logs;
+};
+
+constexpr const char* kWatcher = "quorvane_lib::application::use_cases::run_match_recording_watcher: ";
+
+} // namespace
+
+// The program starts while a match runs: the first cycle starts its
+// recording; the game clock answers only on the third cycle, 4 s after the
+// start, so the base is 64.5 - 4 = 60.5 and events land at their moment of
+// the video.
+TEST_F(Watcher, AMatchInProgressAtStartUpIsRecordedToItsEnd) {
+    lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("InProgress", 42),
+                             phase("EndOfGame", 42)};
+    lcu->summoner.answers = {summoner("Nova", "EUW")};
+    live->clock.answers = {std::optional<double>{}, std::optional<double>{}, std::optional(64.5)};
+    live->events.answers = {std::optional(std::vector<LiveEvent>{event(3, "ChampionKill", 130.5, "Nova"),
+                                                                event(1, "DragonKill", 70.5),
+                                                                event(7, "BaronKill", 900.0)}),
+                            std::optional(std::vector<LiveEvent>{})};
+
+    cycle();
+    EXPECT_EQ(recorder->started, std::vector<std::string>{"EUW1_42"});
+    EXPECT_EQ(overlay->toasts, std::vector<bool>{false});
+    cycle();
+    cycle();
+    cycle();
+
+    // The name is learned once, from the League client, without its tag.
+    EXPECT_EQ(lcu->summoner.calls, 1);
+    EXPECT_EQ(live->name.calls, 0);
+    EXPECT_EQ(live->clock.calls, 3);
+    // Ids 3, 1, 7 are all kept; the next request asks for events after 7.
+    EXPECT_EQ(live->asked_after, (std::vector<std::int64_t>{-1, 7, 7}));
+    EXPECT_EQ(recorder->stops, 1);
+    EXPECT_EQ(overlay->toasts, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(state.match);
+
+    const auto clip = saved("EUW1_42");
+    EXPECT_EQ(clip.game_id, 42);
+    ASSERT_EQ(clip.events.size(), 2u); // the baron at 839.5 s lies beyond the 600 s video
+    EXPECT_EQ(clip.events[0].tag, "dragon");
+    EXPECT_DOUBLE_EQ(clip.events[0].video_offset_s, 10.0);
+    EXPECT_EQ(clip.events[1].tag, "kill");
+    EXPECT_DOUBLE_EQ(clip.events[1].video_offset_s, 70.0);
+
+    const std::string t = " target=\"studio.watcher\"";
+    EXPECT_EQ(watcher_lines(), (std::vector<std::string>{
+                                   std::string("INFO ") + kWatcher + "match started → EUW1_42" + t,
+                                   std::string("INFO ") + kWatcher + "local player (LCU) = Nova" + t,
+                                   std::string("INFO ") + kWatcher + "game_time_base = 60.5s" + t,
+                                   std::string("INFO ") + kWatcher + "match ended, stopping" + t,
+                               }));
+}
+
+// A capture that has run longer than the game clock shows (the clock read
+// late, or a clock that started late) gives a negative base, written as
+// such; the timeline's clamp puts earlier events at 0.
+TEST_F(Watcher, TheBaseMayBeNegative) {
+    lcu->sessions.answers = {phase("InProgress", 5)};
+    live->clock.answers = {std::optional<double>{}, std::optional(1.25)};
+    cycle();
+    cycle(3000ms);
+    ASSERT_TRUE(state.match);
+    EXPECT_DOUBLE_EQ(*state.match->game_time_base, 1.25 - 3.0);
+    EXPECT_EQ(watcher_lines().back(), std::string("INFO ") + kWatcher + "game_time_base = -1.8s target=\"studio.watcher\"");
+}
+
+TEST_F(Watcher, AFailedPollChangesNothingWhileAnAbsentSessionEndsTheMatch) {
+    lcu->sessions.answers = {phase("InProgress", 9), domain::infra("LCU request: connection refused"),
+                             phase("InProgress", 9), std::optional<GameflowSession>{}};
+    cycle();
+    const int live_calls = live->calls();
+    cycle();
+    EXPECT_EQ(live->calls(), live_calls) << "a failed poll ends the cycle at once";
+    EXPECT_TRUE(state.was_in_progress);
+    EXPECT_EQ(recorder->stops, 0);
+    EXPECT_EQ(logs.lines().back(), std::string("DEBUG ") + kWatcher +
+                                       "gameflow poll: infrastructure failure: LCU request: connection refused "
+                                       "target=\"studio.watcher\"");
+    cycle();
+    EXPECT_EQ(recorder->started.size(), 1u) << "the failed poll was no falling edge";
+    cycle();
+    EXPECT_EQ(recorder->stops, 1);
+    EXPECT_EQ(saved("EUW1_9").game_id, 9);
+    EXPECT_FALSE(state.was_in_progress);
+}
+
+// The interface's test capture holds the recorder: the watcher's start fails,
+// is not retried and polls nothing live; the falling edge still stops and
+// saves that capture (gameId null) and shows the end toast, without a
+// timeline.
+TEST_F(Watcher, AFailedStartIsNotRetriedAndItsEndStopsTheOtherCapture) {
+    recorder->running = "MANUAL-1700000000123";
+    recorder->start_result = domain::infra("recording already in progress");
+    lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("InProgress", 42),
+                             phase("EndOfGame", 42)};
+    for (int i = 0; i < 4; ++i) cycle();
+
+    EXPECT_EQ(recorder->started.size(), 1u);
+    EXPECT_EQ(live->calls(), 0);
+    EXPECT_EQ(lcu->summoner.calls, 0);
+    EXPECT_EQ(recorder->stops, 1);
+    EXPECT_EQ(overlay->toasts, std::vector<bool>{true});
+    const auto clip = saved("MANUAL-1700000000123");
+    EXPECT_EQ(clip.game_id, std::nullopt);
+    EXPECT_TRUE(clip.events.empty());
+    const auto lines = watcher_lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], std::string("WARN ") + kWatcher +
+                            "start failed: infrastructure failure: recording already in progress target=\"studio.watcher\"");
+    for (const auto& l : logs.lines()) EXPECT_EQ(l.find("finalized"), std::string::npos) << l;
+}
+
+// A stop that finds nothing running: no toast, no timeline.
+TEST_F(Watcher, AStopWithoutClipShowsNoToast) {
+    lcu->sessions.answers = {phase("InProgress", 1), phase("None")};
+    cycle();
+    recorder->running.reset(); // a command stopped it meanwhile
+    cycle();
+    EXPECT_EQ(recorder->stops, 1);
+    EXPECT_EQ(overlay->toasts, std::vector<bool>{false});
+    EXPECT_FALSE(state.match);
+}
+
+TEST_F(Watcher, OnlyTheExactPhaseIsInProgress) {
+    for (const char* p : {"inprogress", "INPROGRESS", "InProgress ", " InProgress", "ChampSelect", "Reconnect"}) {
+        lcu->sessions.answers = {phase(p, 3)};
+        cycle();
+        EXPECT_TRUE(recorder->started.empty()) << p;
+        EXPECT_FALSE(state.was_in_progress) << p;
+    }
+}
+
+TEST_F(Watcher, ASessionWithoutGameIdRecordsUnderAutoAndTheUnixTime) {
+    lcu->sessions.answers = {phase("InProgress")};
+    const auto before = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    cycle();
+    ASSERT_EQ(recorder->started.size(), 1u);
+    const std::string& id = recorder->started[0];
+    ASSERT_EQ(id.rfind("AUTO-", 0), 0u) << id;
+    const long long secs = std::stoll(id.substr(5));
+    EXPECT_GE(secs, before);
+    EXPECT_LE(secs, before + 5);
+    EXPECT_EQ(state.match->game_id, std::nullopt);
+}
+
+// Where the local player's name comes from.
+TEST_F(Watcher, TheLocalPlayerComesFromTheClientElseFromTheGame) {
+    struct Case {
+        const char* what;
+        Result<std::optional<domain::CurrentSummonerInfo>> from_client;
+        std::optional<std::string> from_game;
+        std::optional<std::string> expected;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"client name, tag dropped", std::optional(summoner("Nova", "EUW")), "Other", "Nova", "local player (LCU) = Nova"},
+        {"empty client name", std::optional(summoner("", "EUW")), "  Nova#EUW ", "  Nova#EUW ",
+         "local player (LiveClient) =   Nova#EUW "},
+        {"no summoner", std::optional<domain::CurrentSummonerInfo>{}, "Bob", "Bob", "local player (LiveClient) = Bob"},
+        {"client failing", domain::infra("LCU request: refused"), "Bob", "Bob", "local player (LiveClient) = Bob"},
+        {"nobody", std::optional<domain::CurrentSummonerInfo>{}, std::nullopt, std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        state = {};
+        recorder->running.reset();
+        lcu->sessions.answers = {phase("InProgress", 1)};
+        lcu->summoner.answers = {c.from_client};
+        live->name.answers = {c.from_game};
+        cycle();
+        ASSERT_TRUE(state.match) << c.what;
+        EXPECT_EQ(state.match->local_player, c.expected) << c.what;
+        const auto lines = watcher_lines();
+        if (c.line) EXPECT_NE(lines.back().find(c.line), std::string::npos) << c.what << ": " << lines.back();
+        // Once learned, never asked again during the match.
+        const int client_calls = lcu->summoner.calls;
+        const int game_calls = live->name.calls;
+        cycle();
+        if (c.expected) {
+            EXPECT_EQ(lcu->summoner.calls, client_calls) << c.what;
+            EXPECT_EQ(live->name.calls, game_calls) << c.what;
+        } else {
+            EXPECT_EQ(live->name.calls, game_calls + 1) << c.what;
+        }
+    }
+}
+
+TEST_F(Watcher, AFailedEventPollKeepsTheLastIdAndIsLoggedAtDebug) {
+    lcu->sessions.answers = {phase("InProgress", 2)};
+    live->events.answers = {std::optional(std::vector<LiveEvent>{event(4, "Ace", 100)}),
+                            domain::infra("eventdata json: bad"), std::optional<std::vector<LiveEvent>>{}};
+    cycle();
+    cycle();
+    cycle();
+    EXPECT_EQ(live->asked_after, (std::vector<std::int64_t>{-1, 4, 4}));
+    EXPECT_EQ(state.match->events.size(), 1u);
+    bool logged = false;
+    for (const auto& l : watcher_lines())
+        logged |= l == std::string("DEBUG ") + kWatcher +
+                           "live event poll: infrastructure failure: eventdata json: bad target=\"studio.watcher\"";
+    EXPECT_TRUE(logged);
+}
+
+// The same game id seen again after a falling edge (a client reconnect):
+// the second start is refused by the recorder as "clip already exists" and
+// the first clip keeps its clip.json and timeline.
+TEST_F(Watcher, AReEntryForTheSameGameKeepsTheFirstClip) {
+    lcu->sessions.answers = {phase("InProgress", 42), phase("None"), phase("InProgress", 42), phase("None")};
+    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "Ace", 30)}),
+                            std::optional(std::vector<LiveEvent>{})};
+    cycle();
+    cycle();
+    const auto first = saved("EUW1_42");
+    ASSERT_EQ(first.events.size(), 1u);
+    recorder->start_result = domain::infra("clip already exists");
+    cycle();
+    cycle();
+    EXPECT_EQ(recorder->started, (std::vector<std::string>{"EUW1_42", "EUW1_42"}));
+    EXPECT_EQ(saved("EUW1_42"), first);
+    EXPECT_EQ(overlay->toasts, (std::vector<bool>{false, true}));
+    bool warned = false;
+    for (const auto& l : watcher_lines()) warned |= l.find("start failed: infrastructure failure: clip already exists") != std::string::npos;
+    EXPECT_TRUE(warned);
+}
+
+namespace {
+
+// Game flow that takes `busy` per call and records when each call began and
+// how many ran at once.
+class TimedLcu final : public domain::LcuPort {
+public:
+    explicit TimedLcu(std::chrono::milliseconds busy) : busy_(busy) {}
+    domain::Task<std::optional<domain::CurrentSummonerInfo>> current_summoner() override {
+        co_return std::optional<domain::CurrentSummonerInfo>{};
+    }
+    domain::Task<std::optional<GameflowSession>> gameflow_session() override {
+        {
+            std::lock_guard lock(mutex);
+            begins.push_back(std::chrono::steady_clock::now());
+            max_inside = std::max(max_inside, ++inside);
+        }
+        boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, busy_);
+        co_await timer.async_wait(boost::asio::use_awaitable);
+        {
+            std::lock_guard lock(mutex);
+            --inside;
+        }
+        co_return std::optional<GameflowSession>{};
+    }
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> begins;
+    int inside = 0, max_inside = 0;
+
+private:
+    std::chrono::milliseconds busy_;
+};
+
+} // namespace
+
+// The loop sleeps one period before every cycle, the first included, and a
+// slow cycle pushes the next one back instead of overlapping it.
+TEST(WatcherLoop, SleepsBeforeEveryCycleAndNeverOverlaps) {
+    auto lcu = std::make_shared<TimedLcu>(150ms);
+    WatcherPorts ports;
+    ports.lcu = lcu;
+    WatcherOptions options;
+    options.period = 100ms;
+    boost::asio::cancellation_signal stop;
+    const auto start = std::chrono::steady_clock::now();
+    boost::asio::co_spawn(base::executor(), application::run_match_recording_watcher(ports, options),
+                          boost::asio::bind_cancellation_slot(stop.slot(), [](std::exception_ptr) {}));
+    std::this_thread::sleep_for(1200ms);
+    boost::asio::post(base::executor(), [&] { stop.emit(boost::asio::cancellation_type::terminal); });
+    std::this_thread::sleep_for(300ms);
+
+    std::lock_guard lock(lcu->mutex);
+    ASSERT_GE(lcu->begins.size(), 3u);
+    EXPECT_GE(lcu->begins[0] - start, 100ms);
+    for (std::size_t i = 1; i < lcu->begins.size(); ++i)
+        EXPECT_GE(lcu->begins[i] - lcu->begins[i - 1], 250ms) << "cycle " << i;
+    EXPECT_LE(lcu->begins.size(), 5u);
+    EXPECT_EQ(lcu->max_inside, 1);
+}
