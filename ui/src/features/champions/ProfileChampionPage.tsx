@@ -1,16 +1,15 @@
 import { useQuery } from "@tanstack/react-query";
-import { useCallback, useMemo } from "react";
+import { useMemo } from "react";
 import { Link, useParams } from "react-router";
 import * as api from "../../api/commands";
-import type { MatchHistoryEntry } from "../../api/types";
 import { failureText } from "../../api/errors";
-import { ReplayButton } from "../../cache/ReplayButton";
+import { useReplayRowActions } from "../../cache/ReplayButton";
 import { seasonKey, useChampionStats, useProfileByRiotId } from "../../cache/profile";
 import { SeasonSelect, useSeasonParam } from "../../cache/season";
 import { ChampionImage } from "../../static-data";
 import { MatchList, QUEUE_SOLO_DUO } from "../match-list";
 import { championsHref, ProfileSection, ProfileTabs } from "../profile";
-import { AlertLine, LoadingBlock } from "../shared/Skeleton";
+import { AlertLine, ProfileLoading } from "../shared/Skeleton";
 import { ChampionDerivedStats } from "./ChampionDerivedStats";
 import { CHAMPION_HISTORY_LIMIT, championDisplayName, deriveChampionStats, routeChampionId } from "./model";
 import { PROFILE_CHAMPIONS_LIMIT } from "./ProfileChampionsPage";
@@ -40,25 +39,17 @@ export function ProfileChampionPage() {
   const derived = useMemo(() => deriveChampionStats(matches.data ?? []), [matches.data]);
   const ownName = profile?.gameName;
   const ownTag = profile?.tagLine;
-  const rowActions = useCallback(
-    (e: MatchHistoryEntry) => (
-      <ReplayButton
-        variant="compact"
-        matchId={e.matchId}
-        gameVersion={e.gameVersion}
-        perspectiveRiotId={ownName && ownTag ? { gameName: ownName, tagLine: ownTag } : null}
-      />
-    ),
-    [ownName, ownTag],
-  );
+  const rowActions = useReplayRowActions(ownName, ownTag);
 
   const loading = profileQuery.isPending || (!!profile && championId !== null && matches.isPending);
   if (loading && !profile) {
     return (
-      <div className="qv-profile-page">
-        <ProfileTabs gameName={gameName} tagLine={tagLine} />
-        <LoadingBlock label="Chargement du champion" bars={[[320, 48], [480, 90], ["full", 64, 6]]} />
-      </div>
+      <ProfileLoading
+        gameName={gameName}
+        tagLine={tagLine}
+        label="Chargement du champion"
+        bars={[[320, 48], [480, 90], ["full", 64, 6]]}
+      />
     );
   }
   const error = profileQuery.error ?? matches.error;

@@ -1,14 +1,12 @@
-import { useCallback } from "react";
 import { Link, useParams, useSearchParams } from "react-router";
-import type { MatchHistoryEntry } from "../../api/types";
 import { failureText } from "../../api/errors";
-import { ReplayButton } from "../../cache/ReplayButton";
+import { useReplayRowActions } from "../../cache/ReplayButton";
 import { useCoplayerMatchesQuery, useCoplayersQuery, useProfileByRiotId } from "../../cache/profile";
 import { SeasonSelect, useSeasonParam } from "../../cache/season";
 import { profilePath } from "../../shell/riotId";
 import { MatchRow } from "../match-list";
 import { ProfileTabs, seasonQuery } from "../profile";
-import { AlertLine, LoadingBlock } from "../shared/Skeleton";
+import { AlertLine, ProfileLoading } from "../shared/Skeleton";
 import { coplayersHref, riotIdOf, shortPuuid, sideOf, splitShared, type CoplayerSide } from "./model";
 import "../shared/shared.css";
 import "./coplayers.css";
@@ -29,19 +27,11 @@ export function CoplayerMatchesPage() {
   const shared = useCoplayerMatchesQuery(profile?.puuid, otherPuuid || null, seasonCode);
   const coplayers = useCoplayersQuery(profile?.puuid, seasonCode);
   const side = sideOf(params.get("side"));
-  const rowActions = useCallback(
-    (e: MatchHistoryEntry) => <ReplayButton variant="compact" matchId={e.matchId} gameVersion={e.gameVersion} perspectiveRiotId={null} />,
-    [],
-  );
+  const rowActions = useReplayRowActions(null, null);
 
   const loading = profileQuery.isPending || (!!profile && shared.isPending);
   if (loading && !profile) {
-    return (
-      <div className="qv-profile-page">
-        <ProfileTabs gameName={gameName} tagLine={tagLine} />
-        <LoadingBlock label="Chargement des parties communes" bars={[[320, 48], ["full", 56, 8]]} />
-      </div>
-    );
+    return <ProfileLoading gameName={gameName} tagLine={tagLine} label="Chargement des parties communes" bars={[[320, 48], ["full", 56, 8]]} />;
   }
   const error = profileQuery.error ?? shared.error;
   if (error != null || !profile) return <AlertLine text={error != null ? failureText(error) : "Profil introuvable."} />;

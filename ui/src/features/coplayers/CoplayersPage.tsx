@@ -6,7 +6,7 @@ import { useCoplayersQuery, useProfileByRiotId } from "../../cache/profile";
 import { SeasonSelect, useSeasonParam } from "../../cache/season";
 import { profilePath } from "../../shell/riotId";
 import { ProfileTabs, seasonQuery } from "../profile";
-import { AlertLine, LoadingBlock } from "../shared/Skeleton";
+import { AlertLine, ProfileListHead, ProfileLoading } from "../shared/Skeleton";
 import {
   coplayerMatchesHref,
   filterCoplayers,
@@ -112,10 +112,12 @@ export function CoplayersPage() {
   const loading = profileQuery.isPending || (!!profileQuery.data && coplayers.isPending);
   if (loading && !all) {
     return (
-      <div className="qv-profile-page">
-        <ProfileTabs gameName={gameName} tagLine={tagLine} />
-        <LoadingBlock label="Chargement des co-joueurs" bars={[[280, 48], [360, 18], ["full", 42, 10]]} />
-      </div>
+      <ProfileLoading
+        gameName={gameName}
+        tagLine={tagLine}
+        label="Chargement des co-joueurs"
+        bars={[[280, 48], [360, 18], ["full", 42, 10]]}
+      />
     );
   }
   const error = profileQuery.error ?? coplayers.error;
@@ -126,19 +128,19 @@ export function CoplayersPage() {
     <div className="qv-profile-page">
       <ProfileTabs gameName={gameName} tagLine={tagLine} />
       <div className="qv-page">
-        <div className="qv-page-head">
-          <div>
-            <Link className="qv-back" to={profilePath(gameName, tagLine) + seasonQuery(selectorValue)}>
-              ← {gameName}#{tagLine}
-            </Link>
-            <h1 className="display">JOUEURS CROISÉS</h1>
+        <ProfileListHead
+          gameName={gameName}
+          tagLine={tagLine}
+          selectorValue={selectorValue}
+          title="JOUEURS CROISÉS"
+          line={
             <div className="mono dim-text" data-testid="coplayers-count">
               {total} joueurs uniques dans les parties {seasonCode ? "de la saison sélectionnée" : "crawlées"}
               <span className="faint-text"> · regroupé par identifiant Riot (renames inclus)</span>
             </div>
-          </div>
-          <SeasonSelect value={selectorValue} onChange={(v) => setSeasonCode(v === "all" ? null : v)} />
-        </div>
+          }
+          right={<SeasonSelect value={selectorValue} onChange={(v) => setSeasonCode(v === "all" ? null : v)} />}
+        />
         <div className="qv-row">
           <input
             className="qv-search focus-ring"

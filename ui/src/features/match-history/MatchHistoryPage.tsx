@@ -1,10 +1,8 @@
-import { useCallback } from "react";
-import type { MatchHistoryEntry } from "../../api/types";
 import { failureText } from "../../api/errors";
-import { ReplayButton } from "../../cache/ReplayButton";
+import { useReplayRowActions } from "../../cache/ReplayButton";
 import { MatchList } from "../match-list";
 import { ProfileSection, ProfileTabs } from "../profile";
-import { AlertLine, LoadingBlock } from "../shared/Skeleton";
+import { AlertLine, ProfileLoading } from "../shared/Skeleton";
 import { ActivityHeatmap } from "./ActivityHeatmap";
 import { ChampionFilterMenu } from "./ChampionFilterMenu";
 import { windowDayCount } from "./heatmap";
@@ -23,32 +21,16 @@ export function MatchHistoryPage() {
   const right = useSeasonComparison(profile?.puuid, h.compare.right);
   const ownName = profile?.gameName;
   const ownTag = profile?.tagLine;
-  const rowActions = useCallback(
-    (e: MatchHistoryEntry) => (
-      <ReplayButton
-        variant="compact"
-        matchId={e.matchId}
-        gameVersion={e.gameVersion}
-        perspectiveRiotId={ownName && ownTag ? { gameName: ownName, tagLine: ownTag } : null}
-      />
-    ),
-    [ownName, ownTag],
-  );
+  const rowActions = useReplayRowActions(ownName, ownTag);
 
   if (profileQuery.isPending && !profile) {
     return (
-      <div className="qv-profile-page">
-        <ProfileTabs gameName={h.gameName} tagLine={h.tagLine} />
-        <LoadingBlock
-          label="Chargement de l'historique"
-          bars={[
-            [420, 56],
-            [600, 18],
-            ["full", 160],
-            ["full", 72, 5],
-          ]}
-        />
-      </div>
+      <ProfileLoading
+        gameName={h.gameName}
+        tagLine={h.tagLine}
+        label="Chargement de l'historique"
+        bars={[[420, 56], [600, 18], ["full", 160], ["full", 72, 5]]}
+      />
     );
   }
   const error = profileQuery.error ?? (profile ? activity.error : null);
