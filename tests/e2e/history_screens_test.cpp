@@ -160,11 +160,6 @@ struct Fixture {
 
 const std::string kZephyr = "/p/Z%C3%A9phyr/EUW";
 
-// The first move once the interface is up (a move before would be lost).
-void open(Page& page, const std::string& path) {
-    ASSERT_TRUE(page.until("!!$('[data-screen]')")) << page.text();
-    page.go(path);
-}
 
 } // namespace
 
@@ -173,7 +168,7 @@ TEST(HistoryScreens, HeatmapFiltersPagesSeasonsComparisonAndCopy) {
     Fixture f;
     Session s(f.home, "history-lp-gains", {{"QUORVANE_API_URL", f.service.url()}});
     Page page{s};
-    open(page, kZephyr + "/lp-gains");
+    page.go(kZephyr + "/lp-gains");
     const std::string day = f.service.played_day();
     const std::string square = "[data-date=\"" + day + "\"]";
 
@@ -262,7 +257,7 @@ TEST(HistoryScreens, CoplayersTableAndSharedMatches) {
     Fixture f;
     Session s(f.home, "history-coplayers", {{"QUORVANE_API_URL", f.service.url()}});
     Page page{s};
-    open(page, kZephyr + "/coplayers");
+    page.go(kZephyr + "/coplayers");
     ASSERT_TRUE(page.until("$$('.qv-coplayers tbody tr').length === 20")) << page.text();
     EXPECT_EQ(page.wait("true", "text('nav[aria-label=\"Pagination des co-joueurs\"] [aria-live]')"), json::value("page 1 / 3"));
     s.screenshot("coplayers");
@@ -301,7 +296,7 @@ TEST(HistoryScreens, ChampionScreens) {
     Fixture f;
     Session s(f.home, "history-champions", {{"QUORVANE_API_URL", f.service.url()}});
     Page page{s};
-    open(page, kZephyr + "/champions?season=C");
+    page.go(kZephyr + "/champions?season=C");
     ASSERT_TRUE(page.until("$$('.qv-cst a[role=row]').length === 3"));
     // The score is grouped in the web view's own locale.
     auto count = page.js("return document.querySelector('[data-testid=champions-count]').textContent;");
@@ -355,7 +350,7 @@ TEST(HistoryScreens, CodexWithoutStaticData) {
     f.service.set_static_data(false);
     Session s(f.home, "history-codex-offline", {{"QUORVANE_API_URL", f.service.url()}});
     Page page{s};
-    open(page, "/champions");
+    page.go("/champions");
     EXPECT_EQ(page.wait("!!$('[role=alert]')", "text('[role=alert]')"),
               json::value("✗ Impossible de charger la liste des champions."));
     EXPECT_EQ(f.service.requests("GET", "/champion.json").size(), 2u); // once, and its one retry

@@ -328,7 +328,9 @@ TEST(RoadScreens, ProfileOverview) {
     service.clear();
     const auto length = page.js("return history.length;");
     page.click("button[data-role=JUNGLE]");
-    ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('role') === 'JUNGLE'"));
+    // The address changes before the screen draws the role's figures.
+    ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('role') === 'JUNGLE'"
+                           " && $('button[data-role=JUNGLE]').getAttribute('aria-pressed') === 'true'"));
     EXPECT_EQ(page.js(kpis), json::parse(R"(["10|6V 4D","60|","50.00|","6.5|","30|","50|"])"));
     EXPECT_EQ(page.js("return history.length;"), length);
     EXPECT_EQ(page.js("return document.querySelector('button[data-role=JUNGLE]').getAttribute('aria-pressed');"), json::value("true"));

@@ -124,8 +124,10 @@ struct Page {
         return r.is_bool() && r.as_bool();
     }
     std::string where() { return std::string(s.execute("return location.pathname + location.search;").as_string()); }
-    // An in-page move, as a link would make it.
+    // An in-page move, as a link would make it; once the interface is up, as
+    // a move before its router listens would be lost.
     void go(const std::string& path) {
+        if (!until("!!$('[data-screen]')")) throw std::runtime_error("the interface did not come up");
         s.execute("history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate')); return null;",
                   json::array{json::value(path)});
     }
