@@ -3,17 +3,9 @@
 // choice, best champions, paged history and refresh, against a statistics
 // service stand-in in this process (so every request it gets can be read).
 
-#include "e2e_support.hpp"
-#include "page_support.hpp"
-#include "fixtures/fake_peer.hpp"
-
-#include <mutex>
+#include "service_support.hpp"
 
 using namespace e2e;
-using quorvane::testing::FakePeer;
-using quorvane::testing::FakePeerOptions;
-using quorvane::testing::FakeResponse;
-using quorvane::testing::RecordedRequest;
 
 namespace {
 
@@ -23,20 +15,8 @@ constexpr const char* kPartialPuuid = "cGFydGllbA";
 constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kNewest = 1'748'991'600'000; // 2025-06-03 23:00 UTC
 
-std::optional<std::string> param(const RecordedRequest& r, std::string_view key) { return query_value(r.query(), key); }
-
 json::object history_entry(int i, const char* champion) {
-    json::array items{3020, 6655, 3089, 4645, 0, 0, 3340};
-    json::array roster{json::object{{"championId", 103}, {"championName", "Ahri"}, {"position", "MIDDLE"}, {"teamId", 100}},
-                       json::object{{"championId", 238}, {"championName", "Zed"}, {"position", "MIDDLE"}, {"teamId", 200}}};
-    return {{"matchId", "EUW1_" + std::to_string(7300000000 - i)}, {"queueId", 420},
-            {"gameCreation", kNewest - i * kHour}, {"gameDuration", 1800}, {"gameVersion", "15.12.690.1"},
-            {"championId", 103}, {"championName", champion}, {"position", "MIDDLE"}, {"win", i % 3 != 0},
-            {"kills", 7}, {"deaths", 2}, {"assists", 9}, {"cs", 210}, {"goldEarned", 12000},
-            {"totalDamageDealtToChampions", 25000}, {"visionScore", 24}, {"controlWardsPlaced", 2},
-            {"items", items}, {"summonerSpells", json::array{4, 14}}, {"primaryStyle", 8100}, {"subStyle", 8300},
-            {"primaryQuorvane", 8112}, {"roleBoundItem", nullptr}, {"teamKills", 30}, {"teamId", 100},
-            {"roster", roster}};
+    return match_entry("EUW1_" + std::to_string(7300000000 - i), kNewest - i * kHour, champion, i % 3 != 0);
 }
 
 json::object rank(int wins, int losses) {
@@ -59,11 +39,9 @@ json::object role(const char* position, int games, int wins, int kills, int deat
             {"avgKillParticipation", kp}};
 }
 
-// The statistics service (and the static-data hosts) on one plain HTTP peer
-// that any page origin may read.
-class Service {
+class Service : public ServiceStandIn {
 public:
-    Service() : peer_(FakePeerOptions{.tls = false}) {
+    Service() {
         json_route("GET", "/v1/seasons", [](const RecordedRequest&) {
             return json::value(json::array{
                 json::object{{"code", "S2025_1"}, {"label", "Saison 2025 — split 1"}, {"startAt", 1}, {"endAt", 2}, {"isCurrent", false}},
@@ -125,9 +103,6 @@ public:
         });
     }
 
-    unsigned short port() const { return peer_.port(); }
-    std::string url() const { return peer_.base_url(); }
-
     void set_profile(const std::string& riot_id, json::object p) {
         std::lock_guard lock(mutex_);
         profiles_[riot_id] = std::move(p);
@@ -144,33 +119,7 @@ public:
         history_size_ = n;
     }
 
-    std::vector<RecordedRequest> requests(const std::string& method, const std::string& path_part) const {
-        std::vector<RecordedRequest> out;
-        for (auto& r : peer_.requests())
-            if (r.method == method && r.path().find(path_part) != std::string::npos) out.push_back(r);
-        return out;
-    }
-    void clear() { peer_.clear_requests(); }
-
 private:
-    static FakeResponse cors(FakeResponse r) {
-        r.headers.emplace_back("Access-Control-Allow-Origin", "*");
-        return r;
-    }
-    static FakeResponse ok(const json::value& v) { return cors(FakeResponse::json(json::serialize(v))); }
-
-    void route(const std::string& method, const std::string& path, std::function<FakeResponse(const RecordedRequest&)> h) {
-        peer_.on(method, path, std::move(h));
-        FakeResponse preflight = FakeResponse::with_status(204);
-        preflight.headers = {{"Access-Control-Allow-Origin", "*"},
-                             {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
-                             {"Access-Control-Allow-Headers", "Authorization, Content-Type"}};
-        peer_.on("OPTIONS", path, std::move(preflight));
-    }
-    void json_route(const std::string& method, const std::string& path, std::function<json::value(const RecordedRequest&)> h) {
-        route(method, path, [h = std::move(h)](const RecordedRequest& r) { return ok(h(r)); });
-    }
-
     json::array history(const RecordedRequest& r) {
         std::lock_guard lock(mutex_);
         const int limit = std::stoi(param(r, "limit").value_or("50"));
@@ -183,7 +132,6 @@ private:
         return out;
     }
 
-    FakePeer peer_;
     mutable std::mutex mutex_;
     std::map<std::string, json::object> profiles_;
     unsigned refresh_status_ = 200;
@@ -193,11 +141,7 @@ private:
 };
 
 void write_installation(const TempHome& home, const Service& service, const std::string& token) {
-    json::object settings{{"serviceBaseUrl", service.url()},
-                          {"writeToken", token},
-                          {"staticData", {{"dataDragon", service.url()}, {"communityDragon", service.url()},
-                                          {"medals", service.url()}, {"wiki", service.url()}}}};
-    write_installation_file(home, settings);
+    e2e::write_installation(home, service.url(), token);
 }
 
 const char* kName = "input[aria-label=\"Nom d'invocateur\"]";
@@ -384,9 +328,9 @@ TEST(RoadScreens, ProfileOverview) {
     service.clear();
     const auto length = page.js("return history.length;");
     page.click("button[data-role=JUNGLE]");
-    // The address changes before the screen has drawn the new role.
-    ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('role') === 'JUNGLE' &&"
-                           " $('button[data-role=JUNGLE]')?.getAttribute('aria-pressed') === 'true'"));
+    // The address changes before the screen draws the role's figures.
+    ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('role') === 'JUNGLE'"
+                           " && $('button[data-role=JUNGLE]').getAttribute('aria-pressed') === 'true'"));
     EXPECT_EQ(page.js(kpis), json::parse(R"(["10|6V 4D","60|","50.00|","6.5|","30|","50|"])"));
     EXPECT_EQ(page.js("return history.length;"), length);
     EXPECT_EQ(page.js("return document.querySelector('button[data-role=JUNGLE]').getAttribute('aria-pressed');"), json::value("true"));
@@ -395,9 +339,7 @@ TEST(RoadScreens, ProfileOverview) {
 
     // Another season reaches the statistics requests.
     service.clear();
-    page.js("const s = document.querySelector('select[aria-label=Saison]');"
-            "Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'S2025_1');"
-            "s.dispatchEvent(new Event('change', {bubbles: true})); return null;");
+    page.choose("select[aria-label=Saison]", "S2025_1");
     ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('season') === 'S2025_1' && $$('article').length === 50"));
     for (const char* part : {"/role-stats", "/champion-stats", "/performance-stats", "/match-history", "/v1/profile/by-riot-id"}) {
         auto got = service.requests("GET", part);
