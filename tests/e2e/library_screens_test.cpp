@@ -6,7 +6,7 @@
 // client's replay folder.
 
 #include "e2e_support.hpp"
-#include "page_support.hpp"
+#include "service_support.hpp"
 #include "../fixtures/media_probe.hpp"
 
 #include "fixtures/fake_peer.hpp"

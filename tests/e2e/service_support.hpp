@@ -99,10 +99,7 @@ inline void write_installation(const TempHome& home, const std::string& url, con
     json::object settings{{"serviceBaseUrl", url},
                           {"writeToken", token},
                           {"staticData", {{"dataDragon", url}, {"communityDragon", url}, {"medals", url}, {"wiki", url}}}};
-    const fs::path file = home.config / "gg.quorvane.app" / "installation.json";
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json::serialize(settings);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    write_installation_file(home, settings);
 }
 
 // The page, driven through WebDriver.
