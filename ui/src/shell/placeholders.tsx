@@ -23,12 +23,8 @@ function placeholder(name: string, eyebrow: string, title: string) {
   return Screen;
 }
 
-export const RecordingSettingsPage = placeholder("RecordingSettingsPage", "Réglages", "Enregistrement");
 export const ChampionCodexPage = placeholder("ChampionCodexPage", "Champions", "Champions");
 export const ChampionPage = placeholder("ChampionPage", "Champions", "Champion");
-export const ReplayLibraryPage = placeholder("ReplayLibraryPage", "Bibliothèque", "Replays");
-export const StudioLibraryPage = placeholder("StudioLibraryPage", "Bibliothèque", "Captures");
-export const ClipEditorPage = placeholder("ClipEditorPage", "Captures", "Éditeur de clip");
 export const CoplayersPage = placeholder("CoplayersPage", "Profil", "Co-joueurs");
 export const CoplayerMatchesPage = placeholder("CoplayerMatchesPage", "Profil", "Parties en commun");
 export const ProfileChampionsPage = placeholder("ProfileChampionsPage", "Profil", "Champions");

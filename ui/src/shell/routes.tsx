@@ -9,8 +9,22 @@ import { NotFound } from "./NotFound";
 import * as placeholders from "./placeholders";
 import { HomePage, MyProfileRedirect, SetupPage } from "../features/home";
 import { ProfileOverviewPage } from "../features/profile";
+import { ReplayLibraryPage } from "../features/replays";
+import { StudioLibraryPage } from "../features/studio";
+import { ClipEditorPage } from "../features/clip-editor";
+import { RecordingSettingsPage } from "../features/settings";
 
-const screens = { ...placeholders, HomePage, SetupPage, MyProfileRedirect, ProfileOverviewPage };
+const screens = {
+  ...placeholders,
+  HomePage,
+  SetupPage,
+  MyProfileRedirect,
+  ProfileOverviewPage,
+  ReplayLibraryPage,
+  StudioLibraryPage,
+  ClipEditorPage,
+  RecordingSettingsPage,
+};
 
 export const ROUTES: readonly { path: string; screen: ComponentType }[] = [
   { path: "/", screen: screens.HomePage },
