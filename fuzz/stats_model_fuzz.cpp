@@ -49,7 +49,10 @@ void check_syntax(std::string_view body) {
     if (!ec != !fault_found) fault("Boost.JSON and the finder disagree", fault_found ? fault_found->message : ec.message());
     auto tree = quorvane::json::from_text<boost::json::value>(body);
     if (fault_found) {
-        if (tree || tree.error().message != fault_found->message) fault("the reader and the finder disagree", fault_found->message);
+        // A body nested past the codec's depth limit before its fault is
+        // refused for its depth: the read stops there.
+        if (tree || (tree.error().message != fault_found->message && tree.error().message != "recursion limit exceeded"))
+            fault("the reader and the finder disagree", fault_found->message);
     } else if (!tree && tree.error().message != "recursion limit exceeded") {
         fault("the reader refuses a well-formed body", tree.error().to_string());
     }
