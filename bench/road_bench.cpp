@@ -19,7 +19,7 @@
 //   road_bench [rounds]      (default 5)
 
 #ifdef QUORVANE_PROGRAM
-#include "road_service.hpp"
+#include "service_support.hpp"
 #endif
 
 #include <algorithm>
@@ -39,7 +39,59 @@ double median(std::vector<double> v) {
 }
 
 #ifdef QUORVANE_PROGRAM
-using namespace road;
+using namespace e2e;
+
+constexpr const char* kToken = "bench-road-token";
+constexpr const char* kPuuid = "cHV1aWQtYmVuY2g";
+constexpr std::int64_t kHour = 3'600'000;
+constexpr std::int64_t kNewest = 1'748'991'600'000;
+
+// One indexed player whose history holds as many entries as asked, paged by
+// limit and beforeMs as the service does.
+class Service : public ServiceStandIn {
+public:
+    Service() {
+        json_route("GET", "/v1/seasons", [](const RecordedRequest&) {
+            return json::value(json::array{json::object{{"code", "S2025_2"}, {"label", "Saison 2025 — split 2"},
+                                                        {"startAt", 2}, {"endAt", nullptr}, {"isCurrent", true}}});
+        });
+        json_route("GET", "/api/versions", [](const RecordedRequest&) { return json::value(json::array{"15.12.1"}); });
+        json_route("GET", "/v1/profile/by-riot-id", [](const RecordedRequest&) {
+            json::object rank{{"queueType", "RANKED_SOLO_5x5"}, {"tier", "DIAMOND"}, {"division", "II"},
+                              {"leaguePoints", 47}, {"wins", 150}, {"losses", 131}, {"hotStreak", false}};
+            return json::value(json::object{
+                {"puuid", kPuuid}, {"gameName", "Zéphyr"}, {"tagLine", "EUW"}, {"region", "euw"},
+                {"summonerLevel", 512}, {"profileIconId", 4568}, {"lastCrawledAt", kNewest},
+                {"ranks", json::array{rank}}, {"topMasteries", json::array()}, {"masteryScore", 1234},
+                {"championsPlayed", 61},
+                {"aggregate", {{"gamesCount", 300}, {"wins", 160}, {"losses", 140}, {"avgKda", 3.25},
+                               {"avgCsPerMin", 7.25}, {"avgVisionScore", 24.4}, {"topChampions", json::array()}}}});
+        });
+        const std::string p = std::string("/v1/players/") + kPuuid;
+        for (const char* part : {"/role-stats", "/champion-stats"})
+            json_route("GET", p + part, [](const RecordedRequest&) { return json::value(json::array()); });
+        json_route("GET", p + "/match-history", [this](const RecordedRequest& r) { return json::value(history(r)); });
+    }
+    void set_history_size(int n) {
+        std::lock_guard lock(mutex_);
+        history_size_ = n;
+    }
+
+private:
+    json::array history(const RecordedRequest& r) {
+        std::lock_guard lock(mutex_);
+        const int limit = std::stoi(param(r, "limit").value_or("50"));
+        const auto before = param(r, "beforeMs");
+        const int first = before ? static_cast<int>((kNewest - std::stoll(*before)) / kHour) + 1 : 0;
+        json::array out;
+        for (int i = std::max(0, first); i < history_size_ && static_cast<int>(out.size()) < limit; ++i)
+            out.push_back(match_entry("EUW1_" + std::to_string(7300000000 - i), kNewest - i * kHour,
+                                      i % 4 == 0 ? "Ahri" : "Syndra", i % 3 != 0));
+        return out;
+    }
+    std::mutex mutex_;
+    int history_size_ = 0;
+};
 
 // The program's web processes (WebKitWebProcess anywhere below it: the
 // sandbox may sit in between).
@@ -156,9 +208,8 @@ Round one_round(Session& s, Service& service, const std::string& origin, int his
 
 void run_window(int rounds) {
     Service service;
-    service.set_profile("Zéphyr#EUW", profile(kPuuid, "Zéphyr", "EUW", json::value(kNewest), 300, 160));
     TempHome home;
-    write_installation(home, service, kToken);
+    write_installation(home, service.url(), kToken);
     Session s(home, "road-bench", {{"QUORVANE_API_URL", service.url()}, {"QUORVANE_LOG", "warn"}});
     const std::string origin(s.execute("return location.origin;").as_string());
     std::vector<Round> full, empty;

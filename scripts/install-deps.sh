@@ -8,6 +8,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev libsodium-dev
   nodejs npm
   ffmpeg xvfb xauth webkit2gtk-driver xdotool curl jq openssl procps
+  xclip  # reads what the real window put on the X clipboard
   openbox  # a window manager for the real-window tests of the title bar
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev

@@ -7,6 +7,7 @@
 // payloads travel as data (a JS string argument), never as script source.
 
 #include "shell/gtk_app.hpp"
+#include "shell/facility.hpp"
 
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
@@ -341,9 +342,19 @@ void GtkShellApp::send_to_channel(const std::string& window_label, std::int64_t 
 // window alone), and read a window's native properties.
 bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& name, const boost::json::value& args,
                                             const Responder& respond) {
-    if (name != "__automation_eval" && name != "__automation_window_info" && name != "__automation_emit") return false;
+    if (name != "__automation_eval" && name != "__automation_window_info" && name != "__automation_emit" &&
+        name != "__automation_dialog") {
+        return false;
+    }
     if (w.label() != "main") {
         respond(std::unexpected(platform::command_not_found_text(name)));
+        return true;
+    }
+    if (name == "__automation_dialog") {
+        // The answer of the next file dialog: {"path": "<path>"} or {"path": null}.
+        auto path = platform::string_argument(args, "path");
+        preset_next_dialog_answer(path ? std::optional<std::string>(*path) : std::nullopt);
+        respond(boost::json::value(nullptr));
         return true;
     }
     auto label_ptr = platform::string_argument(args, "label");

@@ -142,11 +142,21 @@ public:
 };
 
 // --- 6. native file dialogs ---------------------------------------------------------
+// Set only through the automation command (QUORVANE_AUTOMATION=1); read and
+// cleared by the next dialog. UI thread only.
+std::optional<std::optional<std::string>> preset_answer;
+
 class DialogFacility final : public Facility {
 public:
     std::string_view name() const override { return "dialog"; }
     bool call(FacilityCall& c) override {
         if (c.command != "open" && c.command != "save") return false;
+        if (preset_answer && automation_enabled()) {
+            auto answer = std::move(*preset_answer);
+            preset_answer.reset();
+            c.respond(answer ? boost::json::value(*answer) : boost::json::value(nullptr));
+            return true;
+        }
         const bool save = c.command == "save";
         const auto* opts = options_of(c.args);
         const bool directory = !save && platform::flag_argument(opts, "directory");
@@ -257,5 +267,7 @@ std::unique_ptr<Facility> make_global_shortcut_facility() { return std::make_uni
 std::unique_ptr<Facility> make_dialog_facility() { return std::make_unique<DialogFacility>(); }
 std::unique_ptr<Facility> make_file_access_slot() { return std::make_unique<FileAccessSlot>(); }
 std::unique_ptr<Facility> make_spawner_slot() { return std::make_unique<SpawnerSlot>(); }
+
+void preset_next_dialog_answer(std::optional<std::string> path) { preset_answer = std::move(path); }
 
 } // namespace quorvane::shell

@@ -8,6 +8,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,10 @@ std::unique_ptr<Facility> make_global_shortcut_facility();
 std::unique_ptr<Facility> make_dialog_facility();
 std::unique_ptr<Facility> make_file_access_slot();
 std::unique_ptr<Facility> make_spawner_slot();
+
+// Test automation only: WebDriver cannot drive a native file chooser, so the
+// next open or save dialog answers `path` at once (nullopt: as if cancelled)
+// instead of showing one. UI thread.
+void preset_next_dialog_answer(std::optional<std::string> path);
 
 } // namespace quorvane::shell

@@ -126,6 +126,27 @@ platform::Monitor monitor_info(GdkMonitor* monitor) {
     return m;
 }
 
+// The accelerator with its letter or digit replaced by the key that sits at
+// that position on a US keyboard, in the current layout: the settings screen
+// records the physical key under its US name, and keybinder grabs by the
+// layout's key symbol. Other keys are left as they are.
+std::string at_key_position(const std::string& gtk_accelerator) {
+    // "<Control><Shift>B": the modifiers, then the key's name.
+    const auto split = gtk_accelerator.rfind('>');
+    const std::string modifiers = split == std::string::npos ? "" : gtk_accelerator.substr(0, split + 1);
+    const std::string key = split == std::string::npos ? gtk_accelerator : gtk_accelerator.substr(split + 1);
+    const auto code = us_key_position(key);
+    if (!code) return gtk_accelerator;
+    guint local = 0;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    if (!gdk_keymap_translate_keyboard_state(keymap, *code, GdkModifierType(0), 0, &local, nullptr, nullptr, nullptr) ||
+        local == 0) {
+        return gtk_accelerator;
+    }
+    const char* name = gdk_keyval_name(local);
+    return name ? modifiers + name : gtk_accelerator;
+}
+
 } // namespace
 
 bool automation_enabled() {
@@ -696,6 +717,7 @@ std::expected<void, std::string> GtkShellApp::register_shortcut(const std::strin
             return std::unexpected("global shortcuts need an X11 display");
         }
         QV_TRY(gtk_accel, to_gtk_accelerator(accelerator));
+        *gtk_accel = at_key_position(*gtk_accel);
         for (const auto& b : shortcuts_) {
             if (b->gtk_accelerator == *gtk_accel)
                 return std::unexpected("shortcut " + accelerator + " is already registered");

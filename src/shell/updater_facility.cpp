@@ -117,6 +117,8 @@ public:
             options.endpoint = app.installation_update_endpoint();
             if (const char* ca = std::getenv("QUORVANE_TEST_CA_FILE"); ca && *ca)
                 options.extra_root_pem = read_text_file(ca);
+            // The packages of a test feed are signed with a key made for the run.
+            if (const char* key = std::getenv("QUORVANE_TEST_UPDATE_PUBKEY"); key && *key) options.pubkey = key;
         } else if (!config.updater.endpoints.empty()) {
             options.endpoint = config.updater.endpoints.front();
         }

@@ -240,24 +240,6 @@ TEST_F(Bridge, OnlyFramesOfTheApplicationsOriginAreAnswered) {
 
 namespace {
 
-// The desktop's handler for web, mail and ftp addresses, in the test's own
-// home: a script that appends each address it is given to `log`. The program
-// opens addresses through GIO, which finds it through mimeapps.list.
-void install_url_recorder(const TempHome& home, const fs::path& log) {
-    const fs::path script = home.root / "url-recorder.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-    fs::create_directories(home.data / "applications");
-    std::ofstream(home.data / "applications" / "e2e-url-recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\nExec=" << script.string()
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;"
-           "x-scheme-handler/ftp;\n";
-    std::ofstream(home.config / "mimeapps.list")
-        << "[Default Applications]\n"
-        << "x-scheme-handler/http=e2e-url-recorder.desktop\nx-scheme-handler/https=e2e-url-recorder.desktop\n"
-        << "x-scheme-handler/mailto=e2e-url-recorder.desktop\nx-scheme-handler/ftp=e2e-url-recorder.desktop\n";
-}
-
 std::vector<std::string> lines_of(const fs::path& file) {
     std::vector<std::string> out;
     std::istringstream in(read_file(file));

@@ -84,6 +84,24 @@ inline void write_installation_file(const TempHome& home, const json::object& se
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 }
 
+// The desktop's handler for web, mail and ftp addresses, in the test's own
+// home: a script that appends each address it is given to `log`. The program
+// opens addresses through GIO, which finds it through mimeapps.list.
+inline void install_url_recorder(const TempHome& home, const fs::path& log) {
+    const fs::path script = home.root / "url-recorder.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    fs::create_directories(home.data / "applications");
+    std::ofstream(home.data / "applications" / "e2e-url-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;"
+           "x-scheme-handler/ftp;\n";
+    std::ofstream(home.config / "mimeapps.list")
+        << "[Default Applications]\n"
+        << "x-scheme-handler/http=e2e-url-recorder.desktop\nx-scheme-handler/https=e2e-url-recorder.desktop\n"
+        << "x-scheme-handler/mailto=e2e-url-recorder.desktop\nx-scheme-handler/ftp=e2e-url-recorder.desktop\n";
+}
+
 // A child process in a process group of its own; the group is ended when the
 // object goes away.
 class Process {
@@ -272,7 +290,9 @@ inline std::string read_file(const fs::path& p) {
 class Session {
 public:
     // `name` names the log and screenshot files under the build folder.
-    Session(const TempHome& home, const std::string& name, std::map<std::string, std::string> extra_env = {})
+    // `program` replaces the built program (a copy an update may replace).
+    Session(const TempHome& home, const std::string& name, std::map<std::string, std::string> extra_env = {},
+            const std::string& program = kProgram)
         : name_(name) {
         fs::create_directories(kOutputDir);
         log_path_ = kOutputDir / (name + ".log");
@@ -287,7 +307,7 @@ public:
         wait_for_driver();
         json::object caps{{"capabilities",
                            {{"alwaysMatch",
-                             {{"webkitgtk:browserOptions", {{"binary", kProgram}, {"args", json::array()}}}}}}}};
+                             {{"webkitgtk:browserOptions", {{"binary", program}, {"args", json::array()}}}}}}}};
         auto res = http(port_, boost::beast::http::verb::post, "/session", json::value(caps), 90s);
         if (res.status != 200) throw std::runtime_error("new session failed: " + json::serialize(res.body));
         id_ = std::string(res.body.at("value").at("sessionId").as_string());
@@ -449,5 +469,15 @@ private:
     std::unique_ptr<Process> driver_;
     std::string id_;
 };
+
+// Waits in the page until `condition` (an expression) holds, then gives
+// `result` (an expression); null after `seconds`. A condition that throws
+// counts as not yet.
+inline json::value wait_in_page(Session& s, const std::string& condition, const std::string& result, int seconds = 20) {
+    return s.execute_async("const done = arguments[arguments.length - 1]; const t0 = Date.now();"
+                           "(function poll() { try { if (" + condition + ") return done(" + result + "); } catch (e) {}"
+                           " if (Date.now() - t0 > " + std::to_string(seconds * 1000) +
+                           ") return done(null); setTimeout(poll, 50); })();");
+}
 
 } // namespace e2e

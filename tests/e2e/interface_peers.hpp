@@ -54,13 +54,4 @@ struct FolderPeer {
     }
 };
 
-// Waits in the page until `condition` (an expression) holds, then gives
-// `result` (an expression); null after 20 s. A condition that throws counts
-// as not yet.
-inline json::value wait_in_page(Session& s, const std::string& condition, const std::string& result) {
-    return s.execute_async("const done = arguments[arguments.length - 1]; const t0 = Date.now();"
-                           "(function poll() { try { if (" + condition + ") return done(" + result + "); } catch (e) {}"
-                           " if (Date.now() - t0 > 20000) return done(null); setTimeout(poll, 50); })();");
-}
-
 } // namespace e2e

@@ -3,62 +3,145 @@
 // choice, best champions, paged history and refresh, against a statistics
 // service stand-in in this process (so every request it gets can be read).
 
-#include "road_service.hpp"
+#include "service_support.hpp"
 
 using namespace e2e;
-using namespace road;
 
 namespace {
 
-// The page, driven through WebDriver.
-struct Page {
-    Session& s;
+constexpr const char* kToken = "e2e-road-token-4242";
+constexpr const char* kPuuid = "cHV1aWQtcm9hZA";
+constexpr const char* kPartialPuuid = "cGFydGllbA";
+constexpr std::int64_t kHour = 3'600'000;
+constexpr std::int64_t kNewest = 1'748'991'600'000; // 2025-06-03 23:00 UTC
 
-    // Waits until `condition` (a page expression) holds, then gives `result`;
-    // null after 20 s.
-    json::value wait(const std::string& condition, const std::string& result = "true") {
-        return s.execute_async("const done = arguments[arguments.length - 1]; const t0 = Date.now();"
-                               "const $ = (q) => document.querySelector(q); const $$ = (q) => [...document.querySelectorAll(q)];"
-                               "const text = (q) => $(q)?.textContent ?? null;"
-                               "const byText = (q, t) => $$(q).find(e => e.textContent.trim() === t);"
-                               "(function poll() { try { if (" + condition + ") return done(" + result + "); } catch (e) {}"
-                               " if (Date.now() - t0 > 20000) return done(null); setTimeout(poll, 100); })();");
+json::object history_entry(int i, const char* champion) {
+    return match_entry("EUW1_" + std::to_string(7300000000 - i), kNewest - i * kHour, champion, i % 3 != 0);
+}
+
+json::object rank(int wins, int losses) {
+    return {{"queueType", "RANKED_SOLO_5x5"}, {"tier", "DIAMOND"}, {"division", "II"}, {"leaguePoints", 47},
+            {"wins", wins}, {"losses", losses}, {"hotStreak", false}};
+}
+
+json::object profile(const std::string& puuid, const std::string& name, const std::string& tag, json::value crawled,
+                     int games, int wins) {
+    return {{"puuid", puuid}, {"gameName", name}, {"tagLine", tag}, {"region", "euw"}, {"summonerLevel", 512},
+            {"profileIconId", 4568}, {"lastCrawledAt", crawled}, {"ranks", json::array{rank(150, 131)}},
+            {"topMasteries", json::array()}, {"masteryScore", 1234}, {"championsPlayed", 61},
+            {"aggregate", {{"gamesCount", games}, {"wins", wins}, {"losses", games - wins}, {"avgKda", 3.25},
+                           {"avgCsPerMin", 7.25}, {"avgVisionScore", 24.4}, {"topChampions", json::array()}}}};
+}
+
+json::object role(const char* position, int games, int wins, int kills, int deaths, int assists, double kp) {
+    return {{"position", position}, {"games", games}, {"wins", wins}, {"kills", kills}, {"deaths", deaths},
+            {"assists", assists}, {"avgCsPerMin", 6.5}, {"avgVisionScore", 30}, {"avgDamagePerMinute", 600},
+            {"avgKillParticipation", kp}};
+}
+
+class Service : public ServiceStandIn {
+public:
+    Service() {
+        json_route("GET", "/v1/seasons", [](const RecordedRequest&) {
+            return json::value(json::array{
+                json::object{{"code", "S2025_1"}, {"label", "Saison 2025 — split 1"}, {"startAt", 1}, {"endAt", 2}, {"isCurrent", false}},
+                json::object{{"code", "S2025_2"}, {"label", "Saison 2025 — split 2"}, {"startAt", 2}, {"endAt", nullptr}, {"isCurrent", true}}});
+        });
+        json_route("GET", "/api/versions", [](const RecordedRequest&) { return json::value(json::array{"15.12.1"}); });
+        route("GET", "/v1/recent-targets", [this](const RecordedRequest&) {
+            return ok(json::array{
+                json::object{{"puuid", "cmVjZW50LTE"}, {"gameName", "Lointain"}, {"tagLine", "EUW"}, {"lastCrawledAt", 1},
+                             {"gamesIndexed", 10}, {"wins", 7}, {"losses", 3}, {"soloRank", rank(7, 3)}},
+                json::object{{"puuid", "cmVjZW50LTI"}, {"gameName", "Vide"}, {"tagLine", "000"}, {"lastCrawledAt", 1},
+                             {"gamesIndexed", 0}, {"wins", 0}, {"losses", 0}, {"soloRank", nullptr}}});
+        });
+        route("GET", "/v1/profile/by-riot-id", [this](const RecordedRequest& r) {
+            std::lock_guard lock(mutex_);
+            const auto found = profiles_.find(param(r, "riotId").value_or(""));
+            if (found == profiles_.end()) return FakeResponse::json(R"({"error":"not found"})", 404);
+            return ok(found->second);
+        });
+        const std::string p = std::string("/v1/players/") + kPuuid;
+        route("GET", p + "/role-stats", [this](const RecordedRequest&) {
+            return ok(json::array{role("MIDDLE", 300, 160, 2100, 900, 2500, 0.61), role("jungle", 10, 6, 20, 0, 30, 0.5)});
+        });
+        route("GET", p + "/champion-stats", [this](const RecordedRequest&) {
+            json::array rows;
+            for (int i = 0; i < 7; ++i)
+                rows.push_back(json::object{{"championId", 100 + i}, {"championName", "Champ" + std::to_string(i)},
+                                            {"games", 40 - i}, {"wins", 22}, {"kills", 200}, {"deaths", 100},
+                                            {"assists", 300}, {"avgCsPerMin", 7.5}, {"avgDamage", 20000},
+                                            {"avgVision", 20}, {"avgKillParticipation", 0.6}});
+            return ok(rows);
+        });
+        route("GET", p + "/performance-stats", [this](const RecordedRequest&) {
+            return ok(json::object{{"gamesCount", 300}, {"pentaKills", 0}, {"quadraKills", 0}, {"tripleKills", 1},
+                                   {"doubleKills", 9}, {"firstBloodKills", 3}, {"firstBloodAssists", 2},
+                                   {"firstTowerKills", 1}, {"avgKillParticipation", 0.634}, {"avgSoloKills", 1},
+                                   {"avgDamagePerMinute", 700}, {"avgGoldPerMinute", 400}, {"magicDamageShare", 0.5},
+                                   {"physicalDamageShare", 0.4}, {"trueDamageShare", 0.1}, {"avgPings", 3},
+                                   {"avgControlWards", 2}});
+        });
+        route("GET", p + "/activity-timeline", [this](const RecordedRequest&) {
+            return ok(json::object{{"heatmap", json::array()}, {"currentStreak", {{"isWinStreak", true}, {"length", 2}}},
+                                   {"lpHistory", json::array()}, {"totalPlaySeconds", 0}, {"dailyPlaySeconds", json::array()}});
+        });
+        route("GET", p + "/match-history", [this](const RecordedRequest& r) { return ok(history(r)); });
+        route("GET", std::string("/v1/players/") + kPartialPuuid + "/match-history",
+              [this](const RecordedRequest&) { return ok(json::array()); });
+        route("GET", std::string("/v1/spectator/by-puuid/") + kPuuid, [this](const RecordedRequest&) {
+            json::array players{
+                json::object{{"puuid", kPuuid}, {"gameName", "Zéphyr"}, {"tagLine", "EUW"}, {"teamId", 100}, {"championId", 103}, {"lastCrawledAt", 1}},
+                json::object{{"puuid", "bmFtZWxlc3MtcGxheWVy"}, {"gameName", nullptr}, {"tagLine", nullptr}, {"teamId", 200}, {"championId", 238}, {"lastCrawledAt", nullptr}}};
+            return ok(json::object{{"gameStartTime", 0}, {"gameLength", 754}, {"queueId", 420}, {"participants", players}});
+        });
+        route("POST", "/v1/profile/refresh", [this](const RecordedRequest&) {
+            std::lock_guard lock(mutex_);
+            if (refresh_status_ != 200) return cors(FakeResponse::json(R"({"error":"busy"})", refresh_status_));
+            for (auto& [k, v] : on_refresh_) profiles_[k] = v;
+            return cors(FakeResponse::json(json::serialize(refresh_answer_)));
+        });
     }
-    bool until(const std::string& condition) {
-        auto r = wait(condition);
-        return r.is_bool() && r.as_bool();
+
+    void set_profile(const std::string& riot_id, json::object p) {
+        std::lock_guard lock(mutex_);
+        profiles_[riot_id] = std::move(p);
     }
-    std::string where() { return std::string(s.execute("return location.pathname + location.search;").as_string()); }
-    // An in-page move, as a link would make it.
-    void go(const std::string& path) {
-        s.execute("history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate')); return null;",
-                  json::array{json::value(path)});
+    // The answer of the next refreshes, and the profiles that appear with them.
+    void set_refresh(unsigned status, json::object answer, std::map<std::string, json::object> appear = {}) {
+        std::lock_guard lock(mutex_);
+        refresh_status_ = status;
+        refresh_answer_ = std::move(answer);
+        on_refresh_ = std::move(appear);
     }
-    void click(const std::string& selector) {
-        s.execute("document.querySelector(arguments[0]).click(); return null;", json::array{json::value(selector)});
+    void set_history_size(int n) {
+        std::lock_guard lock(mutex_);
+        history_size_ = n;
     }
-    void click_button(const std::string& name) {
-        s.execute("[...document.querySelectorAll('button')].find(b => b.getAttribute('aria-label') === arguments[0]"
-                  " || b.textContent.trim() === arguments[0]).click(); return null;",
-                  json::array{json::value(name)});
+
+private:
+    json::array history(const RecordedRequest& r) {
+        std::lock_guard lock(mutex_);
+        const int limit = std::stoi(param(r, "limit").value_or("50"));
+        const auto before = param(r, "beforeMs");
+        json::array out;
+        for (int i = 0; i < history_size_ && static_cast<int>(out.size()) < limit; ++i) {
+            if (before && kNewest - i * kHour >= std::stoll(*before)) continue;
+            out.push_back(history_entry(i, i % 4 == 0 ? "Ahri" : "Syndra"));
+        }
+        return out;
     }
-    // Real key presses into the element.
-    void type(const std::string& selector, const std::string& text) {
-        auto el = s.call(boost::beast::http::verb::post, "/element",
-                         json::object{{"using", "css selector"}, {"value", selector}});
-        const std::string id(el.as_object().begin()->value().as_string());
-        s.call(boost::beast::http::verb::post, "/element/" + id + "/value", json::object{{"text", text}});
-    }
-    json::value js(const std::string& body) { return s.execute(body); }
+
+    mutable std::mutex mutex_;
+    std::map<std::string, json::object> profiles_;
+    unsigned refresh_status_ = 200;
+    json::object refresh_answer_{{"gameName", "Name"}, {"tagLine", "EUW"}};
+    std::map<std::string, json::object> on_refresh_;
+    int history_size_ = 0;
 };
 
-// True once `check` holds, false after 20 s.
-template <class F> bool eventually(F check) {
-    for (int i = 0; i < 200; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
+void write_installation(const TempHome& home, const Service& service, const std::string& token) {
+    e2e::write_installation(home, service.url(), token);
 }
 
 const char* kName = "input[aria-label=\"Nom d'invocateur\"]";
@@ -245,9 +328,9 @@ TEST(RoadScreens, ProfileOverview) {
     service.clear();
     const auto length = page.js("return history.length;");
     page.click("button[data-role=JUNGLE]");
-    // The address changes before the screen has drawn the new role.
-    ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('role') === 'JUNGLE' &&"
-                           " $('button[data-role=JUNGLE]')?.getAttribute('aria-pressed') === 'true'"));
+    // The address changes before the screen draws the role's figures.
+    ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('role') === 'JUNGLE'"
+                           " && $('button[data-role=JUNGLE]').getAttribute('aria-pressed') === 'true'"));
     EXPECT_EQ(page.js(kpis), json::parse(R"(["10|6V 4D","60|","50.00|","6.5|","30|","50|"])"));
     EXPECT_EQ(page.js("return history.length;"), length);
     EXPECT_EQ(page.js("return document.querySelector('button[data-role=JUNGLE]').getAttribute('aria-pressed');"), json::value("true"));
@@ -256,9 +339,7 @@ TEST(RoadScreens, ProfileOverview) {
 
     // Another season reaches the statistics requests.
     service.clear();
-    page.js("const s = document.querySelector('select[aria-label=Saison]');"
-            "Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'S2025_1');"
-            "s.dispatchEvent(new Event('change', {bubbles: true})); return null;");
+    page.choose("select[aria-label=Saison]", "S2025_1");
     ASSERT_TRUE(page.until("new URLSearchParams(location.search).get('season') === 'S2025_1' && $$('article').length === 50"));
     for (const char* part : {"/role-stats", "/champion-stats", "/performance-stats", "/match-history", "/v1/profile/by-riot-id"}) {
         auto got = service.requests("GET", part);

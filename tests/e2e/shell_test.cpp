@@ -60,15 +60,6 @@ private:
     std::string display_;
 };
 
-// Waits in the page until `condition` (an expression) holds, then gives
-// `result` (an expression); null after `seconds`.
-json::value wait_in_page(Session& s, const std::string& condition, const std::string& result, int seconds = 20) {
-    return s.execute_async("const done = arguments[arguments.length - 1]; const t0 = Date.now();"
-                           "(function poll() { try { if (" + condition + ") return done(" + result + "); } catch (e) {}"
-                           " if (Date.now() - t0 > " + std::to_string(seconds * 1000) +
-                           ") return done(null); setTimeout(poll, 100); })();");
-}
-
 json::value wait_in_overlay(Session& s, const std::string& condition, const std::string& result, int seconds = 20) {
     return s.eval_in("overlay", "const t0 = Date.now(); while (Date.now() - t0 < " + std::to_string(seconds * 1000) +
                                     ") { try { if (" + condition + ") return " + result +

@@ -5,10 +5,12 @@
 #include "e2e_support.hpp"
 
 #include "fixtures/fake_peer.hpp"
+#include "fixtures/minisign_signer.hpp"
 
 using namespace e2e;
 using quorvane::testing::FakePeer;
 using quorvane::testing::FakeResponse;
+using quorvane::testing::MinisignSigner;
 
 namespace {
 
@@ -18,7 +20,124 @@ std::string error_of(const json::value& reply) {
     return "<no error: " + json::serialize(reply) + ">";
 }
 
+constexpr const char* kBanner = "document.querySelector('[aria-label=\"Mise à jour automatique en cours\"]')";
+constexpr const char* kSidebarShown = "document.querySelector('nav[aria-label=\"Navigation principale\"]')";
+
+// A fake update feed behind a test CA, named by the installation file; the
+// package it announces is served from the same peer.
+struct Feed {
+    FakePeer peer;
+    TempHome home;
+    fs::path ca = home.root / "test-ca.pem";
+
+    Feed() {
+        peer.write_ca_pem(ca);
+        write_installation_file(home, {{"updateEndpoint", peer.base_url() + "/updates/latest.json"}});
+    }
+    void announce(const std::string& version, const std::string& signature) {
+        peer.on("GET", "/updates/latest.json",
+                FakeResponse::json(json::serialize(json::object{
+                    {"version", version},
+                    {"notes", "Corrections"},
+                    {"platforms", {{"linux-x86_64", {{"url", peer.base_url() + "/pkg/quorvane"},
+                                                      {"signature", signature}}}}}})));
+    }
+    std::map<std::string, std::string> env() const { return {{"QUORVANE_TEST_CA_FILE", ca.string()}}; }
+    bool asked_for(const std::string& path) const {
+        for (const auto& r : peer.requests())
+            if (r.path() == path) return true;
+        return false;
+    }
+    bool wait_for_request(const std::string& path) const {
+        for (int i = 0; i < 300 && !asked_for(path); ++i) std::this_thread::sleep_for(100ms);
+        return asked_for(path);
+    }
+};
+
 } // namespace
+
+TEST(UpdateBanner, NoBannerWhenTheFeedHasNothing) {
+    E2E_REQUIRE_DISPLAY();
+    Feed feed;
+    feed.peer.on("GET", "/updates/latest.json", FakeResponse::json(R"({"error":"not found"})", 404));
+    Session s(feed.home, "update-banner-none", feed.env());
+    ASSERT_TRUE(feed.wait_for_request("/updates/latest.json")) << "no automatic check at start";
+    // A check of our own answers after the automatic one has been handled.
+    s.invoke("plugin:updater|check");
+    auto shown = wait_in_page(s, kSidebarShown, std::string("{banner: !!") + kBanner + "}");
+    ASSERT_TRUE(shown.is_object()) << "the shell did not show";
+    EXPECT_FALSE(shown.at("banner").as_bool());
+}
+
+TEST(UpdateBanner, ASlowDownloadWithoutLengthShowsTheBannerAtZero) {
+    E2E_REQUIRE_DISPLAY();
+    Feed feed;
+    feed.announce("1.0.3", MinisignSigner().sign("package"));
+    // A few bytes, then nothing until the test ends; no length announced.
+    feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(std::string(4096, 'x')).chunked_body().stall_body(16));
+    Session s(feed.home, "update-banner-slow", feed.env());
+    auto banner = wait_in_page(s, std::string(kBanner) + " && document.querySelector('[role=progressbar]')",
+                               std::string("{text: ") + kBanner + ".innerText, value: document.querySelector("
+                               "'[role=progressbar]').getAttribute('aria-valuenow')}", 60);
+    ASSERT_TRUE(banner.is_object()) << "no banner while downloading";
+    const std::string text(banner.at("text").as_string());
+    for (const char* part : {"MISE À JOUR EN COURS", "V1.0.3…", "0%"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    EXPECT_EQ(banner.at("value"), json::value("0"));
+    EXPECT_TRUE(feed.wait_for_request("/pkg/quorvane"));
+    s.screenshot("downloading");
+}
+
+TEST(UpdateBanner, ABadSignatureRemovesTheBannerAndTheProgramRuns) {
+    E2E_REQUIRE_DISPLAY();
+    Feed feed;
+    const std::string package = "not the program";
+    // Signed by a key the program does not trust.
+    feed.announce("1.0.3", MinisignSigner().sign(package));
+    feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package));
+    Session s(feed.home, "update-banner-bad", feed.env());
+    ASSERT_TRUE(s.wait_for_log("signed with key", 60s)) << "the download was not refused";
+    auto after = wait_in_page(s, std::string(kSidebarShown) + " && !" + kBanner, "true");
+    EXPECT_EQ(after, json::value(true)) << "the banner stayed";
+    EXPECT_EQ(s.program_pids().size(), 1u);
+    EXPECT_TRUE(s.invoke("plugin:updater|check").as_object().contains("ok"));
+}
+
+TEST(UpdateBanner, AGoodSignatureInstallsAndRestarts) {
+    E2E_REQUIRE_DISPLAY();
+    Feed feed;
+    // The update replaces the program it runs from: a copy of its own.
+    const fs::path program = feed.home.root / "bin" / "quorvane";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(kProgram, program);
+    const std::string package = read_file(program);
+    MinisignSigner signer;
+    feed.announce("1.0.3", signer.sign(package));
+    // Late enough for the page to be watched before the restart.
+    feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package).delay_head(3s));
+    auto env = feed.env();
+    env["QUORVANE_TEST_UPDATE_PUBKEY"] = signer.public_key_base64();
+    Session s(feed.home, "update-banner-good", env, program.string());
+    const auto before = s.program_pids();
+    ASSERT_EQ(before.size(), 1u);
+    // The notice shows only until the restart call ends the page: watched at
+    // each change of the page rather than polled.
+    auto ready = s.execute_async(
+        "const done = arguments[arguments.length - 1];"
+        "const shown = () => document.body.innerText.includes('Redémarrage…');"
+        "if (shown()) return done(true);"
+        "new MutationObserver(() => { if (shown()) done(true); })"
+        ".observe(document.body, {subtree: true, childList: true, characterData: true});"
+        "setTimeout(() => done(false), 110000);");
+    EXPECT_EQ(ready, json::value(true)) << "no restart notice";
+    bool relaunched = false;
+    for (int i = 0; i < 300 && !relaunched; ++i) {
+        const auto now = s.program_pids();
+        relaunched = now.size() == 1 && now[0] != before[0];
+        if (!relaunched) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(relaunched) << "the program did not start again";
+}
 
 TEST(UpdaterWindow, CheckAndRestartAreRefusedInTheOverlayAndAnsweredInTheMainWindow) {
     E2E_REQUIRE_DISPLAY();

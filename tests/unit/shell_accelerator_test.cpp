@@ -57,3 +57,14 @@ TEST(Accelerator, RefusesInvalidTextWithAClearReason) {
         EXPECT_EQ(r.error(), c.error) << c.in;
     }
 }
+
+TEST(Accelerator, NamesKeyPositionsByTheirUsLabels) {
+    struct Case { std::string_view key; std::optional<unsigned> code; };
+    // X key codes of a US keyboard (xmodmap -pke on an evdev server).
+    const Case cases[] = {
+        {"Q", 24u}, {"P", 33u}, {"A", 38u}, {"l", 46u}, {"Z", 52u}, {"B", 56u}, {"M", 58u},
+        {"1", 10u}, {"9", 18u}, {"0", 19u},
+        {"F1", std::nullopt}, {"", std::nullopt}, {"é", std::nullopt}, {";", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shell::us_key_position(c.key), c.code) << c.key;
+}

@@ -139,4 +139,20 @@ std::expected<std::string, std::string> to_gtk_accelerator(std::string_view acce
     return out + *key;
 }
 
+std::optional<unsigned> us_key_position(std::string_view key) {
+    if (key.size() != 1) return std::nullopt;
+    char c = key[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // The evdev codes of the rows: Q..P from 16, A..L from 30, Z..M from 44,
+    // 1..9 from 2 and 0 at 11.
+    constexpr std::array<std::pair<std::string_view, unsigned>, 3> kRows{{{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}}};
+    constexpr unsigned kXOffset = 8;
+    for (const auto& [row, first] : kRows) {
+        if (const auto at = row.find(c); at != std::string_view::npos) return first + static_cast<unsigned>(at) + kXOffset;
+    }
+    if (c >= '1' && c <= '9') return 2u + static_cast<unsigned>(c - '1') + kXOffset;
+    if (c == '0') return 11u + kXOffset;
+    return std::nullopt;
+}
+
 } // namespace quorvane::shell

@@ -30,7 +30,7 @@ export type UnlistenFn = () => void;
 declare global {
   interface Window {
     webkit?: { messageHandlers?: { quorvane?: NativeMessageHandler } };
-    __QUORVANE__?: { label?: string; version?: string };
+    __QUORVANE__?: { label?: string; version?: string; assetBase?: string };
     __QUORVANE_EVENT__?: (name: string, payload: unknown) => void;
     __QUORVANE_CHANNEL__?: (id: number, message: unknown) => void;
   }

@@ -1,4 +1,5 @@
-import type { MouseEvent } from "react";
+import { useCallback, type MouseEvent } from "react";
+import type { MatchHistoryEntry } from "../api/types";
 import { Tooltip } from "../kit/Tooltip";
 import { matchIdToGameId } from "./ids";
 import { rememberReplayPerspective, useIsReplayOnDisk, useReplayConfig, useReplayDownload } from "./replays";
@@ -80,5 +81,22 @@ function ReplayControl({ gameId, gameVersion, perspectiveRiotId, variant }: Repl
     >
       {variant === "compact" ? <Tooltip label={title}>{button}</Tooltip> : button}
     </span>
+  );
+}
+
+// The compact button as the row action of a match list, seen from the given
+// player when both parts of his Riot ID are known. One function per player,
+// so memoised rows stay as they are.
+export function useReplayRowActions(gameName?: string | null, tagLine?: string | null) {
+  return useCallback(
+    (e: MatchHistoryEntry) => (
+      <ReplayButton
+        variant="compact"
+        matchId={e.matchId}
+        gameVersion={e.gameVersion}
+        perspectiveRiotId={gameName && tagLine ? { gameName, tagLine } : null}
+      />
+    ),
+    [gameName, tagLine],
   );
 }

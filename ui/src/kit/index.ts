@@ -8,3 +8,4 @@ export { BigNumber, PageTitle, SectionTitle } from "./headings";
 export { Modal } from "./Modal";
 export { Tooltip } from "./Tooltip";
 export { ICON_SIZES, TOKENS, cssVar, type Token } from "./tokens";
+export { useAction } from "./useAction";

@@ -6,11 +6,33 @@ import { MatchDetailPage } from "../features/match-detail";
 import { OverlayInfoPage } from "../features/overlay/OverlayInfoPage";
 import { AppShell } from "./AppShell";
 import { NotFound } from "./NotFound";
-import * as placeholders from "./placeholders";
 import { HomePage, MyProfileRedirect, SetupPage } from "../features/home";
 import { ProfileOverviewPage } from "../features/profile";
+import { ReplayLibraryPage } from "../features/replays";
+import { StudioLibraryPage } from "../features/studio";
+import { ClipEditorPage } from "../features/clip-editor";
+import { RecordingSettingsPage } from "../features/settings";
+import { MatchHistoryPage } from "../features/match-history";
+import { CoplayerMatchesPage, CoplayersPage } from "../features/coplayers";
+import { ChampionCodexPage, ChampionPage, ProfileChampionPage, ProfileChampionsPage } from "../features/champions";
 
-const screens = { ...placeholders, HomePage, SetupPage, MyProfileRedirect, ProfileOverviewPage };
+const screens = {
+  HomePage,
+  SetupPage,
+  MyProfileRedirect,
+  ProfileOverviewPage,
+  ReplayLibraryPage,
+  StudioLibraryPage,
+  ClipEditorPage,
+  RecordingSettingsPage,
+  MatchHistoryPage,
+  CoplayersPage,
+  CoplayerMatchesPage,
+  ProfileChampionsPage,
+  ProfileChampionPage,
+  ChampionCodexPage,
+  ChampionPage,
+};
 
 export const ROUTES: readonly { path: string; screen: ComponentType }[] = [
   { path: "/", screen: screens.HomePage },

@@ -106,8 +106,14 @@ describe("routes", () => {
   });
 
   it("hands the screens their parameters percent-decoded", async () => {
+    shell.on("get_profile_by_riot_id", () => ({ puuid: "root", gameName: "Zéphyr Bleu", tagLine: "EUW" }));
+    shell.on("get_coplayers", () => []);
+    shell.on("get_coplayer_matches", () => []);
+    shell.on("get_seasons", () => []);
     await renderApp("/p/Z%C3%A9phyr%20Bleu/EUW/coplayers/a%2Fb");
-    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Zéphyr Bleu · EUW · a/b");
+    await flush();
+    expect(shell.calls.find((c) => c.cmd === "get_profile_by_riot_id")?.args.riotId).toBe("Zéphyr Bleu#EUW");
+    expect(shell.calls.find((c) => c.cmd === "get_coplayer_matches")?.args.otherPuuid).toBe("a/b");
   });
 
   it("renders the home route for the page's own address", async () => {

@@ -14,7 +14,7 @@ export function findParticipantByRiotId(
   for (const team of detail.teams) {
     for (const p of team.participants) {
       if (p.gameName == null || p.tagLine == null) continue;
-      if (p.gameName.toLowerCase() === name && p.tagLine === tag) return { participant: p, team };
+      if (p.gameName.toLowerCase() === name && p.tagLine.toUpperCase() === tag) return { participant: p, team };
     }
   }
   return null;

@@ -1,8 +1,6 @@
-import { useCallback } from "react";
 import { Link, useNavigate } from "react-router";
-import type { MatchHistoryEntry } from "../../api/types";
 import { failureText, profileErrorText } from "../../api/errors";
-import { ReplayButton } from "../../cache/ReplayButton";
+import { useReplayRowActions } from "../../cache/ReplayButton";
 import { SeasonSelect } from "../../cache/season";
 import { MatchList } from "../match-list";
 import { LiveGameBanner } from "./LiveGameBanner";
@@ -18,18 +16,7 @@ export function ProfileOverviewPage() {
   const { profile, profileQuery } = o;
   const ownName = profile?.gameName;
   const ownTag = profile?.tagLine;
-  // One function for the whole list, so the memoised rows stay as they are.
-  const rowActions = useCallback(
-    (e: MatchHistoryEntry) => (
-      <ReplayButton
-        variant="compact"
-        matchId={e.matchId}
-        gameVersion={e.gameVersion}
-        perspectiveRiotId={ownName && ownTag ? { gameName: ownName, tagLine: ownTag } : null}
-      />
-    ),
-    [ownName, ownTag],
-  );
+  const rowActions = useReplayRowActions(ownName, ownTag);
 
   if (profileQuery.isPending && !profile) return <ProfileSkeleton />;
 

@@ -1,0 +1,3 @@
+export { ClipEditorPage } from "./ClipEditorPage";
+export * from "./model";
+export { useClipEditor } from "./useClipEditor";

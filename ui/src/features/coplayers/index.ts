@@ -1,0 +1,3 @@
+export { CoplayersPage } from "./CoplayersPage";
+export { CoplayerMatchesPage } from "./CoplayerMatchesPage";
+export * from "./model";

@@ -1,0 +1,3 @@
+export { ReplayLibraryPage, ReplayCard } from "./ReplayLibraryPage";
+export * from "./model";
+export { useReplayLibrary, useReplayMatchEntries } from "./useReplayLibrary";
