@@ -148,12 +148,14 @@ jq -rs --argjson rounds "$ROUNDS" '
   def r3: . * 1000 | round / 1000;
   (map(select(.who == "program"))) as $p | (map(select(.who == "bare"))) as $b |
   (if $p[0].echo.error then null else ($p | map(.echo.median) | med) end) as $echo |
-  def vs_echo($v): if $echo then " (\($v / $echo | r2)x echo, target <= 1.2x)" else "" end;
+  # get_seasons asks the statistics service: the round-trip target is for
+  # commands that do no I/O of their own.
+  def vs_echo($c; $v): if $echo then " (\($v / $echo | r2)x echo" + (if $c == "get_seasons" then ", one request to the service, no target)" else ", target <= 1.2x)" end) else "" end;
   "median of \($rounds) rounds, program beside its reference",
   "start to first paint: \($p | map(.paint) | med) ms, bare host \($b | map(.paint) | med) ms (\(($p | map(.paint) | med) / ($b | map(.paint) | med) | r2)x)",
   "PSS of the process tree 5 s after start: \($p | map(.pss) | med) MB in \($p[0].procs) processes, bare host \($b | map(.pss) | med) MB in \($b[0].procs) (\(($p | map(.pss) | med) / ($b | map(.pss) | med) | r2)x, target <= 1.1x)",
   (if $echo then "round trip (1,000 calls each): bare echo median \($echo | r3) ms, p99 \($p | map(.echo.p99) | med | r3) ms, mean \($p | map(.echo.mean) | med | r3) ms" else "round trip (1,000 calls each): no bare echo handler in this program" end),
   (["plugin:window|is_maximized", "studio_get_settings", "get_seasons", "studio_get_recording_state"][] as $c |
     if ($p[0][$c].error) then "  \($c): error \($p[0][$c].error)" else
-    "  \($c): median \($p | map(.[$c].median) | med | r3) ms\(vs_echo($p | map(.[$c].median) | med)), p99 \($p | map(.[$c].p99) | med | r3) ms, mean \($p | map(.[$c].mean) | med | r3) ms" + (if $echo then " (\(($p | map(.[$c].mean) | med) / ($p | map(.echo.mean) | med) | r2)x the echo'"'"'s mean)" else "" end) end)
+    "  \($c): median \($p | map(.[$c].median) | med | r3) ms\(vs_echo($c; $p | map(.[$c].median) | med)), p99 \($p | map(.[$c].p99) | med | r3) ms, mean \($p | map(.[$c].mean) | med | r3) ms" + (if $echo then " (\(($p | map(.[$c].mean) | med) / ($p | map(.echo.mean) | med) | r2)x the echo'"'"'s mean)" else "" end) end)
 ' "$RESULTS"

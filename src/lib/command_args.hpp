@@ -33,6 +33,7 @@ struct CommandTraits;
 // commands the application.
 template <class R, class... A>
 struct CommandTraits<R (*)(A...)> {
+    using result = R;
     using all = std::tuple<A...>;
     static constexpr std::size_t arity = sizeof...(A);
     static constexpr bool takes_app =
@@ -75,8 +76,9 @@ std::expected<T, std::string> read_argument(const boost::json::object* args, std
 // Every argument of a command, in the order of its keys; the first failure
 // stops the reading.
 template <class Tuple, class Keys, std::size_t... I>
-std::expected<Tuple, std::string> read_arguments_impl(const boost::json::object* args, std::string_view command,
-                                                      const Keys& keys, std::index_sequence<I...>) {
+std::expected<Tuple, std::string> read_arguments_impl([[maybe_unused]] const boost::json::object* args,
+                                                      [[maybe_unused]] std::string_view command,
+                                                      [[maybe_unused]] const Keys& keys, std::index_sequence<I...>) {
     Tuple out;
     std::string error;
     const bool read = ([&] {

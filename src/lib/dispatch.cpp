@@ -27,11 +27,16 @@ struct Call {
     AppHandle app;
 };
 
+// A command that answers later, from a task on the runtime.
 using Runner = boost::asio::awaitable<void> (*)(Call&);
+// A command that answers before it returns (reads memory only).
+using Immediate = void (*)(Call&);
 
+// Exactly one of the two is set.
 struct Entry {
     std::string_view name;
-    Runner run;
+    Runner run = nullptr;
+    Immediate now = nullptr;
 };
 
 void answer_error(Invocation& inv, const std::string& text) {
@@ -48,6 +53,24 @@ void answer(Invocation& inv, std::expected<R, domain::CommandError>& result) {
     }
     inv.respond(true, json::to_text(*result));
 }
+
+// Inside a catch handler: answers with what the body threw.
+void answer_thrown(Invocation& inv, std::string_view name) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        log::warn(kModule, "command {} failed: {}", name, e.what());
+        answer_error(inv, e.what());
+    } catch (...) {
+        log::warn(kModule, "command {} failed", name);
+        answer_error(inv, "command failed");
+    }
+}
+
+template <class T>
+struct is_awaitable : std::false_type {};
+template <class T>
+struct is_awaitable<boost::asio::awaitable<T>> : std::true_type {};
 
 // A command's name and the keys of its JSON arguments as one template
 // argument, kept as "name\0key\0key\0...".
@@ -83,13 +106,24 @@ Signature(const char (&)[N], const char (&... keys)[M]) -> Signature<(N + ... + 
 
 // Reads the JSON arguments of one command, in the order of its keys, calls
 // the body with them (and the state, and the application where the body
-// takes it), and sends exactly one answer.
+// takes it), and sends exactly one answer. A body that returns its result
+// rather than an awaitable runs where it is dispatched and answers there.
 template <auto Fn, Signature S>
 struct Command {
     using Traits = detail::CommandTraits<decltype(Fn)>;
     static constexpr std::string_view kName = S.name();
     static constexpr auto kKeys = S.keys();
+    static constexpr bool kImmediate = !is_awaitable<typename Traits::result>::value;
     static_assert(Traits::json_arity == kKeys.size(), "one key per JSON argument");
+
+    static auto call_body(Call& call, typename Traits::json_args&& args) {
+        return std::apply(
+            [&](auto&&... a) {
+                if constexpr (Traits::takes_app) return Fn(std::move(a)..., *call.state, call.app);
+                else return Fn(std::move(a)..., *call.state);
+            },
+            std::move(args));
+    }
 
     static boost::asio::awaitable<void> run(Call& call) {
         auto args = detail::read_arguments<typename Traits::json_args>(call.inv.args, kName, kKeys);
@@ -99,26 +133,33 @@ struct Command {
             co_return;
         }
         try {
-            auto result = co_await std::apply(
-                [&](auto&&... a) {
-                    if constexpr (Traits::takes_app) return Fn(std::move(a)..., *call.state, call.app);
-                    else return Fn(std::move(a)..., *call.state);
-                },
-                std::move(*args));
+            auto result = co_await call_body(call, std::move(*args));
             answer(call.inv, result);
-        } catch (const std::exception& e) {
-            log::warn(kModule, "command {} failed: {}", kName, e.what());
-            answer_error(call.inv, e.what());
         } catch (...) {
-            log::warn(kModule, "command {} failed", kName);
-            answer_error(call.inv, "command failed");
+            answer_thrown(call.inv, kName);
+        }
+    }
+
+    static void now(Call& call) {
+        auto args = detail::read_arguments<typename Traits::json_args>(call.inv.args, kName, kKeys);
+        if (!args) {
+            answer_error(call.inv, args.error());
+            return;
+        }
+        try {
+            auto result = call_body(call, std::move(*args));
+            answer(call.inv, result);
+        } catch (...) {
+            answer_thrown(call.inv, kName);
         }
     }
 };
 
 template <auto Fn, Signature S>
 constexpr Entry entry() {
-    return Entry{Command<Fn, S>::kName, &Command<Fn, S>::run};
+    using C = Command<Fn, S>;
+    if constexpr (C::kImmediate) return Entry{C::kName, nullptr, &C::now};
+    else return Entry{C::kName, &C::run, nullptr};
 }
 
 // The number of commands the interface declares (its command table).
@@ -210,6 +251,13 @@ bool dispatch_command(Invocation inv) {
         // calls setup before any page can invoke a command and hands itself
         // over with each invocation, so this only happens in tests.
         answer_error(inv, "application state not ready");
+        return true;
+    }
+    if (entry->now) {
+        // Memory reads answer here, on the caller's thread: no trip through
+        // the runtime and back for a few microseconds of work.
+        Call call{std::move(inv), std::move(state), std::move(app)};
+        entry->now(call);
         return true;
     }
     auto call = std::make_shared<Call>(Call{std::move(inv), std::move(state), std::move(app)});

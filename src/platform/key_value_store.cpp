@@ -149,12 +149,9 @@ void KeyValueStore::release(const fs::path& file) {
 }
 
 KeyValueStore::KeyValueStore(Private, fs::path file, boost::json::object data)
-    : file_(std::move(file)), data_(std::move(data)) {}
+    : file_(std::move(file)), data_(std::make_shared<const boost::json::value>(std::move(data))) {}
 
-std::optional<boost::json::value> KeyValueStore::get(std::string_view key) const {
-    std::lock_guard lock(mutex_);
-    return get_unlocked(key);
-}
+std::optional<boost::json::value> KeyValueStore::get(std::string_view key) const { return get_unlocked(key); }
 
 void KeyValueStore::set(std::string_view key, boost::json::value v) {
     std::lock_guard lock(mutex_);
@@ -167,18 +164,23 @@ std::expected<void, std::string> KeyValueStore::save() {
 }
 
 std::optional<boost::json::value> KeyValueStore::get_unlocked(std::string_view key) const {
-    const auto& o = data_.get_object();
+    const auto data = data_.load(std::memory_order_acquire);
+    const auto& o = data->get_object();
     auto it = o.find(boost::json::string_view(key.data(), key.size()));
     if (it == o.end()) return std::nullopt;
     return it->value();
 }
 
 void KeyValueStore::set_unlocked(std::string_view key, boost::json::value v) {
-    data_.get_object()[boost::json::string_view(key.data(), key.size())] = std::move(v);
+    // Only writers change the contents and they hold the lock, so this copy
+    // starts from the latest ones.
+    auto next = std::make_shared<boost::json::value>(*data_.load(std::memory_order_relaxed));
+    next->get_object()[boost::json::string_view(key.data(), key.size())] = std::move(v);
+    data_.store(std::move(next), std::memory_order_release);
 }
 
 std::expected<void, std::string> KeyValueStore::save_unlocked() {
-    const std::string text = json::value_to_pretty_text(data_, true);
+    const std::string text = json::value_to_pretty_text(*data_.load(std::memory_order_relaxed), true);
     const fs::path dir = file_.parent_path();
 
     std::error_code ec;

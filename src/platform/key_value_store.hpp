@@ -9,13 +9,19 @@
 // moved aside (settings.json -> settings.json.bak, then .bak.1, .bak.2, ...,
 // never over an earlier copy) so that the next save cannot destroy it.
 //
-// Each single get, set and save takes the store's own lock. A sequence that
+// Each single set and save takes the store's own lock. A sequence that
 // reads, changes and saves runs inside `with_lock`, which holds the lock for
 // the whole sequence; inside it, use only the accessor it hands out (calling
 // the store's own methods there would deadlock).
+//
+// A single `get` takes no lock: it reads the last published contents, so it
+// never waits behind a save that is writing the file (the interface thread
+// reads settings this way). Each set publishes a new copy of the contents.
 
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
+
+#include <atomic>
 
 #include <expected>
 #include <filesystem>
@@ -48,7 +54,8 @@ public:
 
     const std::filesystem::path& path() const { return file_; }
 
-    // A copy of the value under `key`, or nullopt when there is none.
+    // A copy of the value under `key`, or nullopt when there is none. Never
+    // waits for the lock: the contents as of the last completed set.
     std::optional<boost::json::value> get(std::string_view key) const;
     // Replaces the whole value under `key` (in memory only).
     void set(std::string_view key, boost::json::value v);
@@ -85,8 +92,10 @@ private:
     std::expected<void, std::string> save_unlocked();
 
     const std::filesystem::path file_;
-    mutable std::mutex mutex_;
-    boost::json::value data_; // always an object
+    mutable std::mutex mutex_; // serialises writers; readers use the published contents
+    // The contents (always an object). Replaced whole, under mutex_, by each
+    // set; read without the lock by `get`.
+    std::atomic<std::shared_ptr<const boost::json::value>> data_;
 };
 
 } // namespace quorvane::platform

@@ -162,6 +162,8 @@ TEST(MatchDetail, HeaderOverviewAndCharts) {
     EXPECT_EQ(chart.at("where"), json::value("?root=" + puuid(0) + "&tab=graphiques"));
     s.screenshot("charts");
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'APERÇU')");
+    // The overview is shown (the charts left) before coming back.
+    ASSERT_EQ(wait_in_page(s, "!document.querySelector('.qv-md-chart')", "true"), json::value(true));
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'GRAPHIQUES')");
     EXPECT_EQ(wait_in_page(s, "document.querySelector('.qv-md-chart h3')", "document.querySelector('.qv-md-chart h3').textContent"),
               json::value("DÉGÂTS TOTAUX"));

@@ -1,6 +1,7 @@
 // Command dispatch and setup, through a headless application.
 
 #include "infrastructure/empty/empty_adapters.hpp"
+#include "infrastructure/settings/settings_store_adapter.hpp"
 #include "lib/dispatch.hpp"
 #include "support/headless_app.hpp"
 #include "base/logging.hpp"
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <thread>
 
 using namespace quorvane;
 using namespace std::chrono_literals;
@@ -143,6 +146,40 @@ TEST_F(DispatchTest, ResultsAreSerialisedByTheRecordMappings) {
     auto s = call("studio_get_recording_state");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->json, R"({"running":false,"matchId":null,"startedAt":null,"durationS":0,"sizeBytes":0,"encoder":null})");
+}
+
+TEST_F(DispatchTest, MemoryReadsAnswerBeforeDispatchReturns) {
+    // These answer on the dispatching thread (the interface's), without the
+    // runtime; the others answer later from a task.
+    auto with_settings = std::make_shared<presentation::AppState>(*app_->state<presentation::AppState>());
+    with_settings->studio_settings = std::make_shared<infrastructure::SettingsStoreAdapter>(app_);
+    app_->manage_state(with_settings);
+    for (const char* name : {"studio_get_settings", "studio_get_recording_state"}) {
+        struct Seen {
+            std::mutex lock;
+            std::optional<Answer> answer;
+            std::thread::id thread;
+        };
+        auto seen = std::make_shared<Seen>();
+        platform::Invocation inv;
+        inv.name = name;
+        inv.args = boost::json::object();
+        inv.app = app_;
+        inv.respond = [seen](bool ok, std::string json) {
+            std::lock_guard hold(seen->lock);
+            seen->thread = std::this_thread::get_id();
+            seen->answer = Answer{ok, std::move(json)};
+        };
+        ASSERT_TRUE(lib::dispatch_command(std::move(inv)));
+        std::lock_guard hold(seen->lock);
+        ASSERT_TRUE(seen->answer) << name << " did not answer at once";
+        EXPECT_TRUE(seen->answer->ok) << name << ": " << seen->answer->json;
+        EXPECT_EQ(seen->thread, std::this_thread::get_id()) << name;
+    }
+    // The settings read is the stored settings' record (defaults here).
+    auto settings = call("studio_get_settings");
+    ASSERT_TRUE(settings);
+    EXPECT_NE(settings->json.find("\"hotkeyBookmark\""), std::string::npos) << settings->json;
 }
 
 TEST_F(DispatchTest, ArgumentErrorsNameTheKeyAndCallNoPort) {
@@ -283,7 +320,9 @@ TEST_F(SetupTest, HotkeyFromTheStoredSettings) {
                     state->clip_store && state->live_client && state->clip_extractor && state->overlay)
             << c.name;
         EXPECT_EQ(app->registered_shortcuts(), c.registered) << c.name;
-        if (!c.file) EXPECT_FALSE(std::filesystem::exists(sub / "settings.json")) << "setup must not write the file";
+        if (!c.file) {
+            EXPECT_FALSE(std::filesystem::exists(sub / "settings.json")) << "setup must not write the file";
+        }
     }
 }
 

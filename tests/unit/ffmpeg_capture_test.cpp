@@ -121,7 +121,7 @@ TEST_F(FfmpegCapture, DefaultSettingsRecordTheScreenIntoALibraryClip) {
     std::uint64_t first_size = 0, later_size = 0;
     for (int i = 0; i < 100 && later_size <= first_size; ++i) {
         std::this_thread::sleep_for(100ms);
-        auto s = run_sync(cmd::studio_get_recording_state(state_));
+        auto s = cmd::studio_get_recording_state(state_);
         ASSERT_TRUE(s && s->running);
         EXPECT_EQ(s->match_id, id);
         // No hardware here: the listed nvenc and qsv fail their trial.

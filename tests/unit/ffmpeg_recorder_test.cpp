@@ -454,7 +454,7 @@ TEST(RecordingCommands, IdleStateAndCapabilitiesAnswers) {
     state.recorder = std::make_shared<ff::FfmpegRecorder>(headless);
     state.encoder_detector = std::make_shared<ff::FfmpegEncoderDetector>(headless);
     namespace cmd = quorvane::presentation::commands;
-    auto idle = run_sync(cmd::studio_get_recording_state(state));
+    auto idle = cmd::studio_get_recording_state(state);
     ASSERT_TRUE(idle);
     EXPECT_EQ(quorvane::json::to_text(*idle),
               R"({"running":false,"matchId":null,"startedAt":null,"durationS":0,"sizeBytes":0,"encoder":null})");

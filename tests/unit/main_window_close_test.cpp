@@ -84,7 +84,9 @@ TEST_P(MainWindowClose, LetsTheWindowGoOnlyAfterTheCaptureStopped) {
     const auto [stops, saved] = future.get();
     EXPECT_EQ(stops, c.stops);
     EXPECT_EQ(saved, c.clips_saved);
-    if (saved) EXPECT_EQ(clips->saved.front().match_id, "EUW1_7212345678");
+    if (saved) {
+        EXPECT_EQ(clips->saved.front().match_id, "EUW1_7212345678");
+    }
     std::filesystem::remove_all(dir);
 }
 

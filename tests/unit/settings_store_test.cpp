@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -534,6 +536,29 @@ TEST_F(SettingsFile, WithLockHoldsTheLockForTheWholeSequence) {
     });
     other.join();
     EXPECT_TRUE(inside.load());
+    EXPECT_EQ((*store)->get("n"), boost::json::value(2));
+}
+
+TEST_F(SettingsFile, ReadsDoNotWaitBehindASequenceThatHoldsTheLock) {
+    // The interface thread reads settings while a save may be writing the
+    // file: a read sees the last completed set and returns at once.
+    auto store = KeyValueStore::open(settings_path());
+    ASSERT_TRUE(store);
+    (*store)->set("n", 1);
+    std::promise<std::optional<boost::json::value>> read;
+    auto result = read.get_future();
+    std::thread reader;
+    (*store)->with_lock([&](KeyValueStore::Locked& s) {
+        s.set("n", 2);
+        reader = std::thread([&] { read.set_value((*store)->get("n")); });
+        // Still inside the sequence: the reader must not be waiting for it.
+        EXPECT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+            << "a read waited for the lock";
+    });
+    reader.join();
+    const auto seen = result.get();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(*seen == boost::json::value(1) || *seen == boost::json::value(2));
     EXPECT_EQ((*store)->get("n"), boost::json::value(2));
 }
 

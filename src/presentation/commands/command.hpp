@@ -15,6 +15,13 @@ namespace quorvane::presentation::commands {
 template <class T>
 using CommandResult = boost::asio::awaitable<std::expected<T, domain::CommandError>>;
 
+// A command that only reads what the program holds in memory (no file
+// beyond one status query, no peer, no lock a slow step may hold): its body
+// is a plain function, and it answers at once on the thread that dispatches
+// it (the interface's), without a trip through the runtime's threads.
+template <class T>
+using ImmediateResult = std::expected<T, domain::CommandError>;
+
 // A command whose result is nothing answers JSON null.
 using Nothing = domain::Unit;
 

@@ -49,8 +49,8 @@ CommandResult<std::optional<std::uint64_t>> studio_write_bookmark(const AppState
     co_return shown(co_await state.recorder->write_bookmark());
 }
 
-CommandResult<domain::RecordingState> studio_get_recording_state(const AppState& state) {
-    co_return state.recorder->recording_state();
+ImmediateResult<domain::RecordingState> studio_get_recording_state(const AppState& state) {
+    return state.recorder->recording_state();
 }
 
 CommandResult<domain::EncoderCapabilities> studio_get_capabilities(const AppState& state) {
@@ -116,8 +116,8 @@ CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, cons
 
 // The settings are read from the store's memory (setup loaded the file), so
 // this answers on the runtime without a hop to the blocking pool.
-CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state) {
-    co_return shown(state.studio_settings->load_settings());
+ImmediateResult<domain::StudioSettings> studio_get_settings(const AppState& state) {
+    return shown(state.studio_settings->load_settings());
 }
 
 CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState& state) {

@@ -26,7 +26,7 @@ using platform::AppHandle;
 CommandResult<Nothing> studio_start_recording(std::string match_id, const AppState& state);
 CommandResult<std::optional<domain::ClipMetadata>> studio_stop_recording(std::optional<std::int64_t> game_id, const AppState& state);
 CommandResult<std::optional<std::uint64_t>> studio_write_bookmark(const AppState& state);
-CommandResult<domain::RecordingState> studio_get_recording_state(const AppState& state);
+ImmediateResult<domain::RecordingState> studio_get_recording_state(const AppState& state);
 CommandResult<domain::EncoderCapabilities> studio_get_capabilities(const AppState& state);
 CommandResult<std::vector<std::string>> studio_purge_storage(const AppState& state);
 CommandResult<std::uint64_t> studio_storage_size(const AppState& state);
@@ -35,7 +35,7 @@ CommandResult<Nothing> studio_delete_clip(std::string match_id, const AppState& 
 CommandResult<std::vector<domain::ClipMetadata>> studio_list_clips(const AppState& state);
 CommandResult<std::vector<MonitorEntry>> studio_list_monitors(const AppState& state, const AppHandle& app);
 CommandResult<Nothing> studio_set_settings(domain::StudioSettings settings, const AppState& state, const AppHandle& app);
-CommandResult<domain::StudioSettings> studio_get_settings(const AppState& state);
+ImmediateResult<domain::StudioSettings> studio_get_settings(const AppState& state);
 CommandResult<domain::ClipMetadata> studio_import_clip(std::string source, const AppState& state);
 CommandResult<Nothing> studio_export_event(std::string match_id, std::uint64_t event_index, std::string destination,
                                            const AppState& state);
