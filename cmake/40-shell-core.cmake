@@ -101,6 +101,17 @@ add_custom_target(ui_records
 add_test(NAME ui_records_current
   COMMAND quorvane_ts_records --check ${QUORVANE_UI_DIR}/src/api/records.generated.ts)
 
+# The same for the command table: names, argument keys and types, answers,
+# from the table that dispatch reads (lib/command_table.hpp).
+add_executable(quorvane_ts_commands tools/ts_commands.cpp)
+target_link_libraries(quorvane_ts_commands PRIVATE quorvane_lib)
+add_custom_target(ui_commands
+  COMMAND quorvane_ts_commands ${QUORVANE_UI_DIR}/src/api/commands.generated.ts
+  COMMENT "Writing the interface's command table from the native one"
+  VERBATIM)
+add_test(NAME ui_commands_current
+  COMMAND quorvane_ts_commands --check ${QUORVANE_UI_DIR}/src/api/commands.generated.ts)
+
 # The interface's types, checked by the compiler.
 add_test(NAME ui_typecheck
   COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install tsc -p .

@@ -10,16 +10,16 @@ using domain::CommandError;
 
 constexpr std::string_view kModule = "quorvane_lib::presentation::commands::replays";
 
-std::string ui_state(domain::ReplayState s) {
+ReplayUiState ui_state(domain::ReplayState s) {
     using S = domain::ReplayState;
     switch (s) {
     case S::Found:
-    case S::Watch: return "downloaded";
+    case S::Watch: return ReplayUiState::Downloaded;
     case S::Download:
-    case S::RetryDownload: return "available";
+    case S::RetryDownload: return ReplayUiState::Available;
     case S::Downloading:
-    case S::Checking: return "downloading";
-    default: return "unavailable";
+    case S::Checking: return ReplayUiState::Downloading;
+    default: return ReplayUiState::Unavailable;
     }
 }
 } // namespace

@@ -9,10 +9,13 @@
 
 namespace quorvane::presentation::commands {
 
+// What the interface shows of a replay's download state.
+enum class ReplayUiState { Downloaded, Available, Downloading, Unavailable };
+
 // The interface's view of a replay's download state.
 struct ReplayStatus {
     std::int64_t game_id = 0;
-    std::string ui_state;
+    ReplayUiState ui_state = ReplayUiState::Unavailable;
     std::int32_t download_progress = 0;
     friend bool operator==(const ReplayStatus&, const ReplayStatus&) = default;
 };
@@ -30,6 +33,18 @@ CommandResult<std::vector<domain::ReplayPerspective>> get_replay_perspectives(co
 } // namespace quorvane::presentation::commands
 
 namespace quorvane::json {
+
+template <>
+struct Enum<presentation::commands::ReplayUiState> {
+    using E = presentation::commands::ReplayUiState;
+    static constexpr std::string_view name = "ReplayUiState";
+    static constexpr std::array<std::pair<std::string_view, E>, 4> values{{
+        {"downloaded", E::Downloaded},
+        {"available", E::Available},
+        {"downloading", E::Downloading},
+        {"unavailable", E::Unavailable},
+    }};
+};
 
 template <>
 struct Record<presentation::commands::ReplayStatus> {

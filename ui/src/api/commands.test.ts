@@ -3,7 +3,8 @@ import * as c from "./commands";
 import type { CurrentSummonerInfo, StudioSettings } from "./types";
 
 // The messages the wrappers post to the shell, in order, with their keys in
-// the order they were sent.
+// the order they were sent (a key sent as undefined shows, rather than
+// vanishing as JSON text would drop it).
 function recordShell() {
   const sent: string[] = [];
   vi.stubGlobal("window", {
@@ -11,7 +12,7 @@ function recordShell() {
       messageHandlers: {
         quorvane: {
           postMessage: async (m: { cmd: string; args: unknown }) => {
-            sent.push(JSON.stringify(m));
+            sent.push(JSON.stringify(m, (_key, value: unknown) => (value === undefined ? "<undefined>" : value)));
             return '{"ok":null}';
           },
         },

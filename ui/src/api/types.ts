@@ -1,28 +1,13 @@
 // Every record the commands and the service requests hand to the interface.
-// The records with native field tables come from records.generated.ts; the
-// few below have no table of their own on the native side (or are answers of
-// the service requests that the page sends itself).
+// The records with native field tables come from records.generated.ts and
+// commands.generated.ts; the ones below are answers of the service requests
+// that the page sends itself.
 export * from "./records.generated";
 
-export type ReplayUiState = "downloaded" | "available" | "downloading" | "unavailable";
+export type { MonitorEntry, ReplayStatus } from "./commands.generated";
+import type { ReplayStatus } from "./commands.generated";
 
-// The answer of get_replay_metadata.
-export interface ReplayStatus {
-  gameId: number;
-  uiState: ReplayUiState;
-  downloadProgress: number;
-}
-
-// One monitor of studio_list_monitors, in physical pixels.
-export interface MonitorEntry {
-  index: number;
-  name: string;
-  width: number;
-  height: number;
-  x: number;
-  y: number;
-  isPrimary: boolean;
-}
+export type ReplayUiState = ReplayStatus["uiState"];
 
 // The answer of the profile refresh; other keys are not read.
 export interface ProfileRefreshReport {
