@@ -89,28 +89,26 @@ add_test(NAME ui_vitest
   WORKING_DIRECTORY ${QUORVANE_UI_DIR})
 set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_COLOR=1")
 
-# The interface's record types come from the native field tables: the tool
-# writes them, `ninja ui_records` refreshes the checked-in copy and the test
-# fails while that copy is behind the tables.
-add_executable(quorvane_ts_records tools/ts_records.cpp)
-target_link_libraries(quorvane_ts_records PRIVATE stats_model quorvane_domain)
-add_custom_target(ui_records
-  COMMAND quorvane_ts_records ${QUORVANE_UI_DIR}/src/api/records.generated.ts
-  COMMENT "Writing the interface's record types from the field tables"
-  VERBATIM)
-add_test(NAME ui_records_current
-  COMMAND quorvane_ts_records --check ${QUORVANE_UI_DIR}/src/api/records.generated.ts)
+# Parts of the interface's types are written from native tables by a tool of
+# tools/: `ninja <name>` refreshes the checked-in copy ui/src/api/<file> and
+# the test <name>_current fails while that copy is behind the tables.
+function(quorvane_ts_generator name source file)
+  get_filename_component(tool ${source} NAME_WE)
+  set(tool quorvane_${tool})
+  add_executable(${tool} ${source})
+  target_link_libraries(${tool} PRIVATE ${ARGN})
+  add_custom_target(${name}
+    COMMAND ${tool} ${QUORVANE_UI_DIR}/src/api/${file}
+    COMMENT "Writing ui/src/api/${file} from the native tables"
+    VERBATIM)
+  add_test(NAME ${name}_current COMMAND ${tool} --check ${QUORVANE_UI_DIR}/src/api/${file})
+endfunction()
 
-# The same for the command table: names, argument keys and types, answers,
-# from the table that dispatch reads (lib/command_table.hpp).
-add_executable(quorvane_ts_commands tools/ts_commands.cpp)
-target_link_libraries(quorvane_ts_commands PRIVATE quorvane_lib)
-add_custom_target(ui_commands
-  COMMAND quorvane_ts_commands ${QUORVANE_UI_DIR}/src/api/commands.generated.ts
-  COMMENT "Writing the interface's command table from the native one"
-  VERBATIM)
-add_test(NAME ui_commands_current
-  COMMAND quorvane_ts_commands --check ${QUORVANE_UI_DIR}/src/api/commands.generated.ts)
+# The records, from their field tables.
+quorvane_ts_generator(ui_records tools/ts_records.cpp records.generated.ts stats_model quorvane_domain)
+# The commands (names, argument keys and types, answers), from the table
+# that dispatch reads (lib/command_table.hpp).
+quorvane_ts_generator(ui_commands tools/ts_commands.cpp commands.generated.ts quorvane_lib)
 
 # The interface's types, checked by the compiler.
 add_test(NAME ui_typecheck
