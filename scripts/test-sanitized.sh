@@ -26,10 +26,6 @@ cmake --build "$BUILD_DIR" -j"$JOBS" --target "${readers[@]}" "${runtime_users[@
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$BUILD_DIR"
 # One test program per job; a failing one prints its output.
-# Left out for now: under this build a handler that throws on a runtime
-# worker is not caught by the worker's guard and ends the process (the plain
-# build passes the same test); see the runtime's guard in src/base/runtime.cpp.
-export GTEST_FILTER=${GTEST_FILTER:--Runtime.WorkersSurviveAHandlerThatThrows}
 run_all() {
   printf '%s\n' "$@" | xargs -P "$JOBS" -I{} sh -c './{} --gtest_brief=1 >{}.asan.log 2>&1 || { cat {}.asan.log; exit 255; }'
 }
