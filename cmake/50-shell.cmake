@@ -1,10 +1,11 @@
 # The desktop shell on GTK 3 + WebKitGTK 4.1 and the program itself.
 #
-#   quorvane_shell   windows, web views, page bridge, URI schemes, facilities
-#                    (over the platform layer, beside the commands, below
-#                    lib; the process and updater facilities also use the
-#                    recording use cases and their adapters)
-#   quorvane         the executable: the program's entry, lib and the shell
+#   quorvane_shell   windows, web views, page bridge, URI schemes, the
+#                    facilities that need GTK or nothing (over the platform
+#                    layer only: no application, infrastructure or
+#                    presentation header is on its include path)
+#   quorvane         the executable: the program's entry, lib's facilities
+#                    (updater, process control), lib and the shell
 #   e2e_*            end-to-end tests (tests/e2e/*_test.cpp) that drive the
 #                    real program through WebKitWebDriver under X
 
@@ -13,8 +14,7 @@ if(QUORVANE_BUILD_SHELL)
 
   file(GLOB QUORVANE_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
   add_library(quorvane_shell STATIC ${QUORVANE_SHELL_SOURCES})
-  target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_platform quorvane_presentation
-    quorvane_infrastructure PkgConfig::QUORVANE_GTK)
+  target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_platform PkgConfig::QUORVANE_GTK)
   target_compile_options(quorvane_shell PRIVATE -Wno-missing-field-initializers)
 
   # --- end-to-end tests ---------------------------------------------------------
@@ -54,8 +54,9 @@ else()
   target_link_libraries(quorvane_shell PUBLIC quorvane_shell_core quorvane_platform)
 endif()
 
-# The shell calls start-up only through the hooks the entry hands it.
-add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/lib/run.cpp)
+# The shell calls start-up only through the hooks and facilities the entry
+# hands it.
+add_executable(quorvane ${CMAKE_SOURCE_DIR}/src/main.cpp ${QUORVANE_ENTRY_SOURCES})
 target_link_libraries(quorvane PRIVATE quorvane_lib quorvane_shell)
 # The benchmarks that drive the real window like the end-to-end tests.
 cmake_language(DEFER CALL _quorvane_window_benches)

@@ -6,8 +6,11 @@
 #include "base/logging.hpp"
 #include "lib/main_window_close.hpp"
 #include "base/runtime.hpp"
+#include "infrastructure/installation/installation_file.hpp"
 #include "lib/setup.hpp"
+#include "lib/shell_facilities.hpp"
 #include "presentation/state/app_state.hpp"
+#include "shell/core/config.hpp"
 #include "shell/shell.hpp"
 
 #include <memory>
@@ -33,16 +36,32 @@ void stop_capture_at_exit(const std::shared_ptr<const presentation::AppState>& s
     }
 }
 
+// The installation file, read once: its interface settings go to the main
+// window's page only, its update endpoint to the updater only.
+infrastructure::installation::InstallationSettings read_installation(const std::string& identifier) {
+    auto file = infrastructure::installation::installation_file_path(identifier);
+    if (!file) return {};
+    auto installation = infrastructure::installation::read_installation_settings(*file);
+    for (const auto& warning : installation.warnings) log::warn(kModule, "{}", warning);
+    return installation;
+}
+
 } // namespace
 
 void run() {
     log::init();
 
+    // On its own thread with an 8 MiB stack; this thread waits for it.
+    auto context = shell::build_app_context();
+    if (!context) base::fatal(context.error().message);
+
+    auto installation = read_installation(shell::app_config().identifier);
     shell::Builder builder;
-    builder.facility(shell::make_opener_facility())
+    builder.main_page_settings(std::move(installation.page_settings))
+        .facility(shell::make_opener_facility())
         .facility(shell::make_store_facility())
-        .facility(shell::make_updater_facility())
-        .facility(shell::make_process_facility())
+        .facility(make_updater_facility(std::move(installation.update_endpoint)))
+        .facility(make_process_facility())
         .facility(shell::make_global_shortcut_facility())
         .facility(shell::make_dialog_facility())
         .facility(shell::make_file_access_slot())
@@ -62,10 +81,6 @@ void run() {
         .before_main_close([running](std::function<void()> done) {
             before_main_window_close(running->lock(), std::move(done));
         });
-
-    // On its own thread with an 8 MiB stack; this thread waits for it.
-    auto context = shell::build_app_context();
-    if (!context) base::fatal(context.error().message);
 
     auto result = builder.run(std::move(*context));
     stop_capture_at_exit(state);

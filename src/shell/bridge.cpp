@@ -167,7 +167,7 @@ void GtkShellApp::on_script_message(ShellWindow& w, JSCValue* message, WebKitScr
         }
         for (auto& f : facilities_) {
             if (f->name() != facility) continue;
-            FacilityCall call{*this, w, command, args, respond};
+            FacilityCall call{*this, w, w.label(), command, args, respond};
             if (f->call(call)) return;
             break;
         }

@@ -29,7 +29,7 @@ std::expected<std::shared_ptr<const AppContext>, ContextBuildError> build_app_co
 std::expected<void, std::string> Builder::run(std::shared_ptr<const AppContext> context) {
     if (!context) return std::unexpected("no application context");
     auto app = std::make_shared<GtkShellApp>(*context, std::move(facilities_), std::move(setup_), std::move(invoke_),
-                                             std::move(before_main_close_));
+                                             std::move(before_main_close_), std::move(main_page_settings_));
     return app->run();
 }
 

@@ -1,13 +1,8 @@
-// The shell's facilities, in the order start-up registers them.
+// The shell's own facilities: the ones that need GTK or nothing at all.
 
 #include "shell/facility.hpp"
 
-#include "application/use_cases/keep_recording.hpp"
-#include "infrastructure/process/relaunch.hpp"
-#include "base/logging.hpp"
 #include "platform/arguments.hpp"
-#include "base/runtime.hpp"
-#include "presentation/state/app_state.hpp"
 #include "shell/core/opener_scope.hpp"
 #include "shell/gtk_app.hpp"
 
@@ -15,13 +10,9 @@
 
 #include <boost/json.hpp>
 
-#include <unistd.h>
-
 namespace quorvane::shell {
 
 namespace {
-
-constexpr std::string_view kModule = "quorvane_shell";
 
 const boost::json::object* options_of(const boost::json::value& args) {
     const auto* o = args.if_object();
@@ -46,7 +37,7 @@ public:
             c.respond(std::unexpected("Not allowed to open url " + *url));
             return true;
         }
-        if (auto opened = c.app.launch_uri(*url); !opened) {
+        if (auto opened = c.window.app->launch_uri(*url); !opened) {
             c.respond(std::unexpected("failed to open " + *url + ": " + opened.error()));
         } else {
             c.respond(boost::json::value(nullptr));
@@ -63,69 +54,7 @@ public:
     std::string_view name() const override { return "store"; }
 };
 
-// --- 3. self-updater: updater_facility.cpp ------------------------------------
-
-// --- 4. process control -----------------------------------------------------------
-class ProcessFacility final : public Facility {
-public:
-    std::string_view name() const override { return "process"; }
-    void install(GtkShellApp&) override {
-        // Before an update can replace the file.
-        (void)infrastructure::process::own_executable();
-    }
-    bool call(FacilityCall& c) override {
-        if (c.command == "restart") {
-            base::spawn(restart(c.app.state<presentation::AppState>(), c.respond), kModule);
-            return true;
-        }
-        if (c.command == "exit") {
-            int code = 0;
-            if (const auto* o = c.args.if_object()) {
-                if (const auto* v = o->if_contains("code"); v && v->is_int64()) code = static_cast<int>(v->as_int64());
-            }
-            c.respond(boost::json::value(nullptr));
-            end_process(code);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    // A running capture is stopped and kept as a clip first, as the stop
-    // command does: a restart never throws a recording away. If it cannot be
-    // stopped, the program goes on running.
-    static boost::asio::awaitable<void> restart(std::shared_ptr<const presentation::AppState> state,
-                                                Responder respond) {
-        application::CapturePorts ports;
-        if (state) ports = {state->recorder, state->clip_store};
-        auto relaunch = [] {
-            return infrastructure::process::launch(infrastructure::process::own_executable(),
-                                                   infrastructure::process::own_arguments());
-        };
-        auto restarted = co_await application::restart_keeping_capture(std::move(ports), relaunch);
-        if (!restarted) {
-            log::warn(kModule, "{}", restarted.error());
-            respond(std::unexpected(std::move(restarted.error())));
-            co_return;
-        }
-        respond(boost::json::value(nullptr));
-        end_process(0);
-    }
-
-    // After the reply has gone out, from the main loop.
-    static void end_process(int code) {
-        base::post_ui([code] {
-            g_timeout_add(
-                50,
-                [](gpointer data) -> gboolean {
-                    log::flush();
-                    std::fflush(stdout);
-                    ::_exit(GPOINTER_TO_INT(data));
-                },
-                GINT_TO_POINTER(code));
-        });
-    }
-};
+// --- 3. self-updater, 4. process control: start-up's (src/lib) -------------------
 
 // --- 5. global shortcuts ----------------------------------------------------------
 // Created with no shortcut; the bookmark hotkey registers through
@@ -133,7 +62,7 @@ private:
 class GlobalShortcutFacility final : public Facility {
 public:
     std::string_view name() const override { return "global-shortcut"; }
-    void install(GtkShellApp&) override {
+    void install(FacilityHost&) override {
         keybinder_init();
         // Match key presses by key code and modifiers: in the "cooked" mode
         // a Shift chord never matches a letter key.
@@ -262,7 +191,6 @@ public:
 
 std::unique_ptr<Facility> make_opener_facility() { return std::make_unique<OpenerFacility>(); }
 std::unique_ptr<Facility> make_store_facility() { return std::make_unique<StoreFacility>(); }
-std::unique_ptr<Facility> make_process_facility() { return std::make_unique<ProcessFacility>(); }
 std::unique_ptr<Facility> make_global_shortcut_facility() { return std::make_unique<GlobalShortcutFacility>(); }
 std::unique_ptr<Facility> make_dialog_facility() { return std::make_unique<DialogFacility>(); }
 std::unique_ptr<Facility> make_file_access_slot() { return std::make_unique<FileAccessSlot>(); }

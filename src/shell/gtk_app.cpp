@@ -3,7 +3,6 @@
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
 #include "base/try.hpp"
-#include "infrastructure/installation/installation_file.hpp"
 #include "platform/key_value_store.hpp"
 #include "shell/core/accelerator.hpp"
 #include "shell/core/permissions.hpp"
@@ -16,6 +15,7 @@
 #include <boost/json/serialize.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -161,9 +161,10 @@ struct GtkShellApp::ShortcutBinding {
 
 GtkShellApp::GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
                          std::function<void(const platform::AppHandle&)> setup, std::function<bool(platform::Invocation)> invoke,
-                         CloseHook before_main_close)
+                         CloseHook before_main_close, boost::json::object main_page_settings)
     : context_(context), facilities_(std::move(facilities)), setup_(std::move(setup)),
-      invoke_(std::move(invoke)), before_main_close_(std::move(before_main_close)) {}
+      invoke_(std::move(invoke)), before_main_close_(std::move(before_main_close)),
+      installation_json_(boost::json::serialize(main_page_settings)) {}
 
 GtkShellApp::~GtkShellApp() = default;
 
@@ -182,14 +183,6 @@ std::expected<void, std::string> GtkShellApp::run() {
     data_dir_ = std::filesystem::path(g_get_user_data_dir()) / id;
     cache_dir_ = std::filesystem::path(g_get_user_cache_dir()) / id;
     asset_scope_root_ = asset_scope_root(g_get_home_dir());
-    if (auto file = infrastructure::installation::installation_file_path(id)) {
-        // Read once; only the main window's page gets the interface settings
-        // (see create_window), only the updater the update endpoint.
-        auto installation = infrastructure::installation::read_installation_settings(*file);
-        for (const auto& warning : installation.warnings) log::warn(kModule, "{}", warning);
-        installation_json_ = boost::json::serialize(installation.page_settings);
-        update_endpoint_ = std::move(installation.update_endpoint);
-    }
     try {
         frame_key_ = random_hex_token();
     } catch (const std::exception& e) {
@@ -579,6 +572,19 @@ ShellWindow* GtkShellApp::find_window(const std::string& label) const {
         if (w->label() == label && w->window) return w.get();
     }
     return nullptr;
+}
+
+void GtkShellApp::end_process(int code) {
+    base::post_ui([code] {
+        g_timeout_add(
+            50,
+            [](gpointer data) -> gboolean {
+                log::flush();
+                std::fflush(stdout);
+                ::_exit(GPOINTER_TO_INT(data));
+            },
+            GINT_TO_POINTER(code));
+    });
 }
 
 std::expected<void, std::string> GtkShellApp::launch_uri(const std::string& uri) {

@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
 #include <atomic>
@@ -31,6 +32,8 @@
 #include <vector>
 
 namespace quorvane::shell {
+
+class GtkShellApp;
 
 struct ShellWindow {
     WindowConfig config;
@@ -54,15 +57,11 @@ struct ShellWindow {
     const std::string& label() const { return config.label; }
 };
 
-// Environment switches for test automation; inactive unless
-// QUORVANE_AUTOMATION=1.
-bool automation_enabled();
-
-class GtkShellApp final : public platform::Application, public std::enable_shared_from_this<GtkShellApp> {
+class GtkShellApp final : public FacilityHost, public std::enable_shared_from_this<GtkShellApp> {
 public:
     GtkShellApp(AppContext context, std::vector<std::unique_ptr<Facility>> facilities,
                 std::function<void(const platform::AppHandle&)> setup, std::function<bool(platform::Invocation)> invoke,
-                CloseHook before_main_close = {});
+                CloseHook before_main_close = {}, boost::json::object main_page_settings = {});
     ~GtkShellApp() override;
 
     // Runs the application on the calling thread until it ends.
@@ -89,7 +88,7 @@ public:
 
     // --- for the facilities and the bridge (UI thread) -------------------------
     const AppContext& context() const { return context_; }
-    const AppConfig& config() const { return *context_.config; }
+    const AppConfig& config() const override { return *context_.config; }
     // "<scheme>://<host>": the origin of the application's pages.
     std::string app_origin() const;
     // "<scheme>://<host>/": the prefix of every page of the application.
@@ -100,19 +99,18 @@ public:
     void show_without_focus(ShellWindow& w);
     // Ends the event loop (the process then ends in run()'s caller).
     void quit();
-    // The installation file's `updateEndpoint`, read at start (the updater
-    // uses it under test automation only).
-    const std::optional<std::string>& installation_update_endpoint() const { return update_endpoint_; }
     // Launches a URL with the desktop's default handler (never a shell).
     std::expected<void, std::string> launch_uri(const std::string& uri);
 
     // Bridge entry points (UI thread).
     void on_script_message(ShellWindow& w, JSCValue* message, WebKitScriptMessageReply* reply);
     void deliver_event(ShellWindow& w, const std::string& event, const std::string& payload_json);
-    // A message on a channel that a page handed to a command (the updater's
-    // download progress): to `window_label`'s page only, in sending order,
-    // from any thread.
-    void send_to_channel(const std::string& window_label, std::int64_t channel, const boost::json::value& message);
+
+    // --- FacilityHost ------------------------------------------------------------
+    void send_to_channel(const std::string& window_label, std::int64_t channel,
+                         const boost::json::value& message) override;
+    void end_process(int code) override;
+    std::shared_ptr<FacilityHost> shared_host() override { return shared_from_this(); }
 
 private:
     struct ShortcutBinding;
@@ -140,8 +138,7 @@ private:
     std::filesystem::path data_dir_;
     std::filesystem::path cache_dir_;
     std::filesystem::path asset_scope_root_;
-    std::string installation_json_ = "{}";  // holds the write token: never logged
-    std::optional<std::string> update_endpoint_;
+    std::string installation_json_;  // the main page's settings; holds the write token: never logged
     std::string frame_key_;  // given to frames of the application's origin only: never logged
     std::unique_ptr<MediaServer> media_server_;
 

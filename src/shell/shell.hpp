@@ -6,6 +6,8 @@
 #include "platform/application.hpp"
 #include "shell/facility.hpp"
 
+#include <boost/json/object.hpp>
+
 #include <expected>
 #include <functional>
 #include <memory>
@@ -47,6 +49,13 @@ public:
         before_main_close_ = std::move(hook);
         return *this;
     }
+    // The installation's interface settings: handed to the main window's
+    // top-level page only (none: an empty object). They may hold a secret:
+    // the shell never logs them.
+    Builder& main_page_settings(boost::json::object settings) {
+        main_page_settings_ = std::move(settings);
+        return *this;
+    }
 
     // Creates the windows, calls the setup hook and runs the event loop on
     // this thread until the application ends. The error says why the shell
@@ -58,6 +67,7 @@ private:
     std::function<void(const platform::AppHandle&)> setup_;
     std::function<bool(platform::Invocation)> invoke_;
     CloseHook before_main_close_;
+    boost::json::object main_page_settings_;
 };
 
 } // namespace quorvane::shell

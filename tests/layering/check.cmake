@@ -1,24 +1,41 @@
-# Builds the two layering probes of tests/layering in BUILD_DIR: the plain one
-# must compile, the one that includes lib/ from the domain layer must fail
-# for want of that header. Run by CTest as `cmake -P`.
-foreach(var IN ITEMS BUILD_DIR)
+# Builds the layering probes of tests/layering in BUILD_DIR: each of ALLOWED
+# (",target,...") must compile; each of WRONG (",target=header,...") includes
+# a header out of its layer's reach and must fail for want of that header.
+# Run by CTest as `cmake -P`.
+foreach(var IN ITEMS BUILD_DIR ALLOWED WRONG)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} must be set")
   endif()
 endforeach()
 
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target layering_probe_allowed
-  RESULT_VARIABLE allowed_rc OUTPUT_VARIABLE allowed_out ERROR_VARIABLE allowed_out)
-if(NOT allowed_rc EQUAL 0)
-  message(FATAL_ERROR "the domain layer's own includes do not compile:\n${allowed_out}")
-endif()
+string(REGEX REPLACE "^," "" allowed "${ALLOWED}")
+string(REPLACE "," ";" allowed "${allowed}")
+foreach(target IN LISTS allowed)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${target}: a layer's own includes do not compile:\n${out}")
+  endif()
+endforeach()
 
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target layering_probe_wrong
-  RESULT_VARIABLE wrong_rc OUTPUT_VARIABLE wrong_out ERROR_VARIABLE wrong_out)
-if(wrong_rc EQUAL 0)
-  message(FATAL_ERROR "a domain file including lib/dispatch.hpp compiled: the layers are not enforced")
+string(REGEX REPLACE "^," "" wrong "${WRONG}")
+string(REPLACE "," ";" wrong "${wrong}")
+list(LENGTH wrong count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no wrong include to check")
 endif()
-if(NOT wrong_out MATCHES "lib/dispatch\\.hpp: No such file or directory")
-  message(FATAL_ERROR "the wrong include failed for another reason:\n${wrong_out}")
-endif()
-message(STATUS "lib/dispatch.hpp is out of the domain layer's reach")
+foreach(probe IN LISTS wrong)
+  string(REPLACE "=" ";" parts "${probe}")
+  list(GET parts 0 target)
+  list(GET parts 1 header)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${target}: including ${header} compiled: the layers are not enforced")
+  endif()
+  string(REPLACE "." "\\." header_pattern "${header}")
+  if(NOT out MATCHES "${header_pattern}: No such file or directory")
+    message(FATAL_ERROR "${target}: including ${header} failed for another reason:\n${out}")
+  endif()
+  message(STATUS "${target}: ${header} is out of the layer's reach")
+endforeach()

@@ -15,10 +15,10 @@ std::expected<void, std::string> Builder::run(std::shared_ptr<const AppContext>)
     return std::unexpected("this build has no desktop shell (QUORVANE_BUILD_SHELL=OFF)");
 }
 
+bool automation_enabled() { return false; }
+
 std::unique_ptr<Facility> make_opener_facility() { return nullptr; }
 std::unique_ptr<Facility> make_store_facility() { return nullptr; }
-std::unique_ptr<Facility> make_updater_facility() { return nullptr; }
-std::unique_ptr<Facility> make_process_facility() { return nullptr; }
 std::unique_ptr<Facility> make_global_shortcut_facility() { return nullptr; }
 std::unique_ptr<Facility> make_dialog_facility() { return nullptr; }
 std::unique_ptr<Facility> make_file_access_slot() { return nullptr; }

@@ -19,15 +19,14 @@
 // Installing waits while a capture runs: the restart that follows an update
 // then never cuts a recording short.
 
-#include "shell/facility.hpp"
+#include "lib/shell_facilities.hpp"
 
 #include "application/use_cases/keep_recording.hpp"
-#include "infrastructure/process/relaunch.hpp"
-#include "infrastructure/updater/updater.hpp"
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
+#include "infrastructure/process/relaunch.hpp"
+#include "infrastructure/updater/updater.hpp"
 #include "presentation/state/app_state.hpp"
-#include "shell/gtk_app.hpp"
 
 #include <boost/json.hpp>
 
@@ -35,11 +34,11 @@
 #include <iterator>
 #include <mutex>
 
-namespace quorvane::shell {
+namespace quorvane::lib {
 
 namespace {
 
-constexpr std::string_view kModule = "quorvane_lib::shell::updater";
+constexpr std::string_view kModule = "quorvane_lib::lib::updater";
 constexpr auto kCapturePoll = std::chrono::seconds(1);
 
 namespace upd = infrastructure::updater;
@@ -101,20 +100,26 @@ struct UpdaterState {
     bool busy = false;                          // a download or install runs
 };
 
-class UpdaterFacility final : public Facility {
+using shell::FacilityCall;
+using shell::Reply;
+using shell::Responder;
+
+class UpdaterFacility final : public shell::Facility {
 public:
+    explicit UpdaterFacility(std::optional<std::string> test_endpoint) : test_endpoint_(std::move(test_endpoint)) {}
+
     std::string_view name() const override { return "updater"; }
 
-    void install(GtkShellApp& app) override {
-        const auto& config = app.config();
+    void install(shell::FacilityHost& host) override {
+        const auto& config = host.config();
         upd::UpdaterOptions options;
         options.pubkey = config.updater.pubkey;
         options.current_version = config.version;
         options.executable = infrastructure::process::own_executable();
-        if (automation_enabled()) {
+        if (shell::automation_enabled()) {
             // Nothing leaves this machine under test: only the installation
             // file can name a feed (a fake one on the loopback address).
-            options.endpoint = app.installation_update_endpoint();
+            options.endpoint = test_endpoint_;
             if (const char* ca = std::getenv("QUORVANE_TEST_CA_FILE"); ca && *ca)
                 options.extra_root_pem = read_text_file(ca);
             // The packages of a test feed are signed with a key made for the run.
@@ -142,16 +147,15 @@ public:
             base::spawn(check(state_, c.respond), kModule);
             return true;
         }
-        auto self = c.app.shared_from_this();
         ProgressFn progress;
         if (auto channel = channel_of(c.args)) {
-            progress = [app = std::move(self), label = c.window.label(), id = *channel](const upd::DownloadEvent& e) {
-                app->send_to_channel(label, id, channel_message(e));
+            progress = [host = c.host.shared_host(), label = c.window_label, id = *channel](const upd::DownloadEvent& e) {
+                host->send_to_channel(label, id, channel_message(e));
             };
         }
         const bool download = cmd != "install";
         const bool install = cmd != "download";
-        base::spawn(run(state_, c.app.state<presentation::AppState>(), download, install, std::move(progress), c.respond), kModule);
+        base::spawn(run(state_, c.host.state<presentation::AppState>(), download, install, std::move(progress), c.respond), kModule);
         return true;
     }
 
@@ -237,11 +241,14 @@ private:
         done(boost::json::value(nullptr));
     }
 
+    std::optional<std::string> test_endpoint_;
     std::shared_ptr<UpdaterState> state_ = std::make_shared<UpdaterState>();
 };
 
 } // namespace
 
-std::unique_ptr<Facility> make_updater_facility() { return std::make_unique<UpdaterFacility>(); }
+std::unique_ptr<shell::Facility> make_updater_facility(std::optional<std::string> test_endpoint) {
+    return std::make_unique<UpdaterFacility>(std::move(test_endpoint));
+}
 
-} // namespace quorvane::shell
+} // namespace quorvane::lib

@@ -1,0 +1,69 @@
+// Process control for the page: "plugin:process|restart" and "exit".
+
+#include "lib/shell_facilities.hpp"
+
+#include "application/use_cases/keep_recording.hpp"
+#include "base/logging.hpp"
+#include "base/runtime.hpp"
+#include "infrastructure/process/relaunch.hpp"
+#include "presentation/state/app_state.hpp"
+
+#include <boost/json.hpp>
+
+namespace quorvane::lib {
+
+namespace {
+
+constexpr std::string_view kModule = "quorvane_lib::lib::process";
+
+class ProcessFacility final : public shell::Facility {
+public:
+    std::string_view name() const override { return "process"; }
+    void install(shell::FacilityHost&) override {
+        // Before an update can replace the file.
+        (void)infrastructure::process::own_executable();
+    }
+    bool call(shell::FacilityCall& c) override {
+        if (c.command == "restart") {
+            base::spawn(restart(c.host.shared_host(), c.respond), kModule);
+            return true;
+        }
+        if (c.command == "exit") {
+            int code = 0;
+            if (const auto* o = c.args.if_object()) {
+                if (const auto* v = o->if_contains("code"); v && v->is_int64()) code = static_cast<int>(v->as_int64());
+            }
+            c.respond(boost::json::value(nullptr));
+            c.host.end_process(code);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // A running capture is stopped and kept as a clip first, as the stop
+    // command does: a restart never throws a recording away. If it cannot be
+    // stopped, the program goes on running.
+    static boost::asio::awaitable<void> restart(std::shared_ptr<shell::FacilityHost> host, shell::Responder respond) {
+        application::CapturePorts ports;
+        if (auto state = host->state<presentation::AppState>()) ports = {state->recorder, state->clip_store};
+        auto relaunch = [] {
+            return infrastructure::process::launch(infrastructure::process::own_executable(),
+                                                   infrastructure::process::own_arguments());
+        };
+        auto restarted = co_await application::restart_keeping_capture(std::move(ports), relaunch);
+        if (!restarted) {
+            log::warn(kModule, "{}", restarted.error());
+            respond(std::unexpected(std::move(restarted.error())));
+            co_return;
+        }
+        respond(boost::json::value(nullptr));
+        host->end_process(0);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<shell::Facility> make_process_facility() { return std::make_unique<ProcessFacility>(); }
+
+} // namespace quorvane::lib
