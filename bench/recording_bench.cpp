@@ -7,6 +7,8 @@
 // - the cost of studio_get_recording_state while recording (median us per
 //   call), beside one file-size query of the video (the floor of that call).
 
+#include "figures.hpp"
+
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/ffmpeg/encoder_detect.hpp"
 #include "infrastructure/ffmpeg/recorder.hpp"
@@ -96,10 +98,7 @@ int main() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double ffmpeg_share = (cpu_seconds(RUSAGE_CHILDREN) - children0) / (rec_wall + first_byte_ms / 1000.0);
 
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    using bench::median;
     std::printf("start to first byte of full.mp4: %.1f ms   (reference: ffmpeg -version start to end %.1f ms)\n",
                 first_byte_ms, version_ms);
     std::printf("program CPU share: idle %.2f%%, recording %.2f%% of one core   (reference: ffmpeg %.1f%%)\n",

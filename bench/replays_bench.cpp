@@ -11,6 +11,8 @@
 //
 //   replays_bench [rounds] [events]      (default 30 rounds, 200 events)
 
+#include "figures.hpp"
+
 #include "infrastructure/lcu/replays.hpp"
 #include "infrastructure/lcu/rofl_files.hpp"
 #include "infrastructure/loopback_https/client.hpp"
@@ -53,12 +55,7 @@ namespace {
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
+using bench::percentile;
 
 // `ls -l <folder>` with its output thrown away; milliseconds, or -1.
 double ls_once(const fs::path& folder) {
@@ -252,7 +249,7 @@ void latency(int) { std::printf("event latency: skipped (built without the deskt
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int rounds = bench::rounds_argument(argc, argv, 30);
     const int events = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     listing(rounds);
     latency(events);

@@ -18,6 +18,8 @@
 //
 //   road_bench [rounds]      (default 5)
 
+#include "figures.hpp"
+
 #ifdef QUORVANE_PROGRAM
 #include "service_support.hpp"
 #endif
@@ -31,12 +33,7 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    const auto n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 #ifdef QUORVANE_PROGRAM
 using namespace e2e;
@@ -238,21 +235,12 @@ void run_window(int rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = bench::rounds_argument(argc, argv, 5);
 #ifdef QUORVANE_PROGRAM
-    if (!std::getenv("DISPLAY")) {
-        std::printf("no DISPLAY: the window figures need an X server\n");
-        return 0;
-    }
-    try {
-        run_window(rounds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "window figures failed: %s\n", e.what());
-        return 1;
-    }
+    return bench::window_figures([&] { run_window(rounds); });
 #else
     (void)rounds;
     std::printf("built without the shell: no window figures\n");
-#endif
     return 0;
+#endif
 }

@@ -6,6 +6,8 @@
 //
 //   stats_client_bench [rounds]      (default 15)
 
+#include "figures.hpp"
+
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/http_api/endpoints.hpp"
 #include "base/runtime.hpp"
@@ -31,12 +33,7 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 // Milliseconds curl takes for the whole fetch, or a negative value when curl
 // is missing or fails.
@@ -54,7 +51,7 @@ double curl_once(const std::string& url, const std::string& ca_file) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = bench::rounds_argument(argc, argv, 15);
 
     quorvane::testing::FakePeer peer;
     quorvane::testing::TempDir temp("quorvane-bench-");

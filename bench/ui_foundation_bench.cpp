@@ -14,6 +14,8 @@
 //
 //   ui_foundation_bench [rounds]      (default 7)
 
+#include "figures.hpp"
+
 #ifdef QUORVANE_PROGRAM
 #include "interface_peers.hpp"
 #endif
@@ -57,12 +59,7 @@ void print_bundle(const fs::path& dist) {
     std::printf("  CSS: %d file(s), %.1f kB raw, %.1f kB gzip\n", css.files, css.raw / 1024.0, css.gz / 1024.0);
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    const auto n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 #ifdef QUORVANE_PROGRAM
 using namespace e2e;
@@ -129,23 +126,15 @@ void run_window(int rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int rounds = bench::rounds_argument(argc, argv, 7);
 #ifdef QUORVANE_UI_DIST
     print_bundle(QUORVANE_UI_DIST);
 #endif
 #ifdef QUORVANE_PROGRAM
-    if (!std::getenv("DISPLAY")) {
-        std::printf("no DISPLAY: the window figures need an X server\n");
-        return 0;
-    }
-    try {
-        run_window(rounds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "window figures failed: %s\n", e.what());
-        return 1;
-    }
+    return bench::window_figures([&] { run_window(rounds); });
 #else
+    (void)rounds;
     std::printf("built without the shell: no window figures\n");
-#endif
     return 0;
+#endif
 }

@@ -11,6 +11,8 @@
 //
 //   watcher_bench [matches (5)] [idle seconds (60)]
 
+#include "figures.hpp"
+
 #include "application/use_cases/match_recording.hpp"
 #include "application/use_cases/run_match_recording_watcher.hpp"
 #include "fixtures/fake_peer.hpp"
@@ -68,10 +70,7 @@ bool has_bytes(const fs::path& p) {
     return !ec && size > 0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 
 // A timer loop with the watcher's period and nothing else: the floor of the
 // idle watcher.
@@ -107,7 +106,7 @@ double idle_cpu_share(boost::asio::awaitable<void> task, int seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int matches = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int matches = bench::rounds_argument(argc, argv, 5);
     const int idle_seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "watcher_bench needs DISPLAY\n");

@@ -59,8 +59,14 @@ inline json::object match_entry(std::string match_id, std::int64_t game_creation
 // The statistics service (and the static-data hosts) on one plain HTTP peer
 // that any page origin may read.
 class ServiceStandIn {
+    static FakePeerOptions plain_peer() {
+        FakePeerOptions options;
+        options.tls = false;
+        return options;
+    }
+
 public:
-    ServiceStandIn() : peer_(FakePeerOptions{.tls = false}) {}
+    ServiceStandIn() : peer_(plain_peer()) {}
 
     std::string url() const { return peer_.base_url(); }
 

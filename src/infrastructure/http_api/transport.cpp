@@ -234,18 +234,22 @@ void accept_truncated_end(beast::error_code& ec, Parser& parser) {
     }
 }
 
-template <class Stream>
-net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beast::tcp_stream& tcp, const Target& t,
-                                                            Clock::time_point deadline) {
-    if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
-
-    // Beast reads into the spare capacity of this buffer: without room of its
-    // own it would read a large body half a kilobyte at a time.
+// Beast reads into the spare capacity of this buffer: without room of its
+// own it would read a large body half a kilobyte at a time.
+beast::flat_buffer read_buffer() {
     beast::flat_buffer buffer;
     buffer.reserve(kReadBuffer);
-    // Interim answers (100 Continue, 103 Early Hints) may come before the
-    // final one; each head gets a parser of its own.
-    std::optional<http::response_parser<http_common::GrowingStringBody>> parser;
+    return buffer;
+}
+
+// Reads heads until the final one. Interim answers (100 Continue, 103 Early
+// Hints) may come before it; each head gets a parser of its own, so `parser`
+// ends holding the final head with its body still to read.
+template <class Stream, class Body>
+net::awaitable<std::expected<void, std::string>> read_final_head(Stream& stream, beast::tcp_stream& tcp,
+                                                                 beast::flat_buffer& buffer,
+                                                                 std::optional<http::response_parser<Body>>& parser,
+                                                                 const Target& t, Clock::time_point deadline) {
     for (;;) {
         parser.emplace();
         parser->header_limit(kHeaderLimit);
@@ -253,8 +257,19 @@ net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beas
         tcp.expires_at(deadline);
         if (auto [ec, n] = co_await http::async_read_header(stream, buffer, *parser, kAwait); ec)
             co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
-        if (!http_common::is_interim(parser->get().result_int())) break;
+        if (!http_common::is_interim(parser->get().result_int())) co_return std::expected<void, std::string>{};
     }
+}
+
+template <class Stream>
+net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beast::tcp_stream& tcp, const Target& t,
+                                                            Clock::time_point deadline) {
+    if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
+
+    beast::flat_buffer buffer = read_buffer();
+    std::optional<http::response_parser<http_common::GrowingStringBody>> parser;
+    if (auto read = co_await read_final_head(stream, tcp, buffer, parser, t, deadline); !read)
+        co_return std::unexpected(read.error());
 
     Answer answer;
     answer.status = parser->get().result_int();
@@ -277,21 +292,10 @@ net::awaitable<std::expected<StreamHead, std::string>> stream_exchange(Stream& s
                                                                        BodySink& sink) {
     if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
 
-    beast::flat_buffer buffer;
-    buffer.reserve(kReadBuffer);
-    // Interim answers may come first, as in exchange(): each head gets a
-    // parser of its own.
+    beast::flat_buffer buffer = read_buffer();
     std::optional<http::response_parser<http::buffer_body>> parser;
-
-    for (;;) {
-        parser.emplace();
-        parser->header_limit(kHeaderLimit);
-        parser->body_limit(boost::none);
-        tcp.expires_at(deadline);
-        if (auto [ec, n] = co_await http::async_read_header(stream, buffer, *parser, kAwait); ec)
-            co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
-        if (!http_common::is_interim(parser->get().result_int())) break;
-    }
+    if (auto read = co_await read_final_head(stream, tcp, buffer, parser, t, deadline); !read)
+        co_return std::unexpected(read.error());
 
     StreamHead head;
     head.status = parser->get().result_int();

@@ -4,8 +4,8 @@ import { Link, useParams } from "react-router";
 import * as api from "../../api/commands";
 import { failureText } from "../../api/errors";
 import { useReplayRowActions } from "../../cache/ReplayButton";
-import { seasonKey, useChampionStats, useProfileByRiotId } from "../../cache/profile";
-import { SeasonSelect, useSeasonParam } from "../../cache/season";
+import { seasonKey, useChampionStats } from "../../cache/profile";
+import { SeasonSelect } from "../../cache/season";
 import { ChampionImage } from "../../static-data";
 import { MatchList, QUEUE_SOLO_DUO } from "../match-list";
 import { championsHref, ProfileSection, ProfileTabs } from "../profile";
@@ -13,6 +13,7 @@ import { AlertLine, ProfileLoading } from "../shared/Skeleton";
 import { ChampionDerivedStats } from "./ChampionDerivedStats";
 import { CHAMPION_HISTORY_LIMIT, championDisplayName, deriveChampionStats, routeChampionId } from "./model";
 import { PROFILE_CHAMPIONS_LIMIT } from "./ProfileChampionsPage";
+import { useRouteProfile } from "../shared/useRouteProfile";
 import "../shared/shared.css";
 import "./champions.css";
 
@@ -28,11 +29,9 @@ export function useChampionMatches(puuid: string | null | undefined, seasonCode:
 }
 
 export function ProfileChampionPage() {
-  const { gameName = "", tagLine = "", championId: idText = "" } = useParams();
-  const { seasonCode, selectorValue, setSeasonCode } = useSeasonParam();
+  const { championId: idText = "" } = useParams();
+  const { gameName, tagLine, seasonCode, selectorValue, setSeasonCode, profileQuery } = useRouteProfile();
   const championId = routeChampionId(idText);
-  const riotId = gameName && tagLine ? `${gameName}#${tagLine}` : null;
-  const profileQuery = useProfileByRiotId(riotId, seasonCode);
   const profile = profileQuery.data;
   const stats = useChampionStats(profile?.puuid, seasonCode, PROFILE_CHAMPIONS_LIMIT);
   const matches = useChampionMatches(profile?.puuid, seasonCode, championId);

@@ -1,22 +1,19 @@
 import { useMemo, useState } from "react";
-import { useParams } from "react-router";
 import { failureText } from "../../api/errors";
-import { useChampionStats, useProfileByRiotId } from "../../cache/profile";
-import { SeasonSelect, useSeasonParam } from "../../cache/season";
+import { useChampionStats } from "../../cache/profile";
+import { SeasonSelect } from "../../cache/season";
 import { ChampionStatsTable } from "../../static-data";
 import { championHref, ProfileTabs } from "../profile";
 import { AlertLine, ProfileListHead, ProfileLoading } from "../shared/Skeleton";
 import { searchChampionRows } from "./model";
+import { useRouteProfile } from "../shared/useRouteProfile";
 import "../shared/shared.css";
 import "./champions.css";
 
 export const PROFILE_CHAMPIONS_LIMIT = 200;
 
 export function ProfileChampionsPage() {
-  const { gameName = "", tagLine = "" } = useParams();
-  const { seasonCode, selectorValue, setSeasonCode } = useSeasonParam();
-  const riotId = gameName && tagLine ? `${gameName}#${tagLine}` : null;
-  const profileQuery = useProfileByRiotId(riotId, seasonCode);
+  const { gameName, tagLine, selectorValue, seasonCode, setSeasonCode, profileQuery } = useRouteProfile();
   const profile = profileQuery.data;
   const stats = useChampionStats(profile?.puuid, seasonCode, PROFILE_CHAMPIONS_LIMIT);
   const [search, setSearch] = useState("");

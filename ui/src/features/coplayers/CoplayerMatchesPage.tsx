@@ -1,13 +1,14 @@
 import { Link, useParams, useSearchParams } from "react-router";
 import { failureText } from "../../api/errors";
 import { useReplayRowActions } from "../../cache/ReplayButton";
-import { useCoplayerMatchesQuery, useCoplayersQuery, useProfileByRiotId } from "../../cache/profile";
-import { SeasonSelect, useSeasonParam } from "../../cache/season";
+import { useCoplayerMatchesQuery, useCoplayersQuery } from "../../cache/profile";
+import { SeasonSelect } from "../../cache/season";
 import { profilePath } from "../../shell/riotId";
 import { MatchRow } from "../match-list";
 import { ProfileTabs, seasonQuery } from "../profile";
 import { AlertLine, ProfileLoading } from "../shared/Skeleton";
 import { coplayersHref, riotIdOf, shortPuuid, sideOf, splitShared, type CoplayerSide } from "./model";
+import { useRouteProfile } from "../shared/useRouteProfile";
 import "../shared/shared.css";
 import "./coplayers.css";
 
@@ -18,11 +19,9 @@ const SIDES: readonly { side: CoplayerSide; label: string; colour: string }[] = 
 ];
 
 export function CoplayerMatchesPage() {
-  const { gameName = "", tagLine = "", otherPuuid = "" } = useParams();
+  const { otherPuuid = "" } = useParams();
   const [params, setParams] = useSearchParams();
-  const { seasonCode, selectorValue, setSeasonCode } = useSeasonParam();
-  const riotId = gameName && tagLine ? `${gameName}#${tagLine}` : null;
-  const profileQuery = useProfileByRiotId(riotId, seasonCode);
+  const { gameName, tagLine, seasonCode, selectorValue, setSeasonCode, profileQuery } = useRouteProfile();
   const profile = profileQuery.data;
   const shared = useCoplayerMatchesQuery(profile?.puuid, otherPuuid || null, seasonCode);
   const coplayers = useCoplayersQuery(profile?.puuid, seasonCode);

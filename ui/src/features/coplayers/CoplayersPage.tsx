@@ -1,9 +1,9 @@
 import { useEffect, useMemo, useState, type KeyboardEvent } from "react";
-import { Link, useParams } from "react-router";
+import { Link } from "react-router";
 import type { CoPlayer } from "../../api/types";
 import { failureText } from "../../api/errors";
-import { useCoplayersQuery, useProfileByRiotId } from "../../cache/profile";
-import { SeasonSelect, useSeasonParam } from "../../cache/season";
+import { useCoplayersQuery } from "../../cache/profile";
+import { SeasonSelect } from "../../cache/season";
 import { profilePath } from "../../shell/riotId";
 import { ProfileTabs, seasonQuery } from "../profile";
 import { AlertLine, ProfileListHead, ProfileLoading } from "../shared/Skeleton";
@@ -18,6 +18,7 @@ import {
   sortCoplayers,
   type CoplayerSortKey,
 } from "./model";
+import { useRouteProfile } from "../shared/useRouteProfile";
 import "../shared/shared.css";
 import "./coplayers.css";
 
@@ -93,10 +94,7 @@ function CoplayerRow({ p, gameName, tagLine, selectorValue }: { p: CoPlayer; gam
 }
 
 export function CoplayersPage() {
-  const { gameName = "", tagLine = "" } = useParams();
-  const { seasonCode, selectorValue, setSeasonCode } = useSeasonParam();
-  const riotId = gameName && tagLine ? `${gameName}#${tagLine}` : null;
-  const profileQuery = useProfileByRiotId(riotId, seasonCode);
+  const { gameName, tagLine, selectorValue, seasonCode, setSeasonCode, profileQuery } = useRouteProfile();
   const coplayers = useCoplayersQuery(profileQuery.data?.puuid, seasonCode);
   const [sortKey, setSortKey] = useState<CoplayerSortKey>("totalGames");
   const [search, setSearch] = useState("");

@@ -2,12 +2,11 @@
 // screen's own filters, and the two-season comparison.
 import { useQuery } from "@tanstack/react-query";
 import { useEffect, useMemo, useState } from "react";
-import { useParams } from "react-router";
 import * as api from "../../api/commands";
-import { useActivityTimeline, useChampionStats, useProfileByRiotId, useSeasons } from "../../cache/profile";
-import { useSeasonParam } from "../../cache/season";
+import { useActivityTimeline, useChampionStats, useSeasons } from "../../cache/profile";
 import { comparisonDefaults, heatmapWindow, type DateFilter } from "./heatmap";
 import { championMaps } from "./model";
+import { useRouteProfile } from "../shared/useRouteProfile";
 
 export const HISTORY_CHAMPION_LIMIT = 200;
 
@@ -21,11 +20,8 @@ export function useSeasonComparison(puuid: string | null | undefined, code: stri
 }
 
 export function useMatchHistory() {
-  const { gameName = "", tagLine = "" } = useParams();
-  const { seasonCode, selectorValue, setSeasonCode } = useSeasonParam();
+  const { gameName, tagLine, seasonCode, selectorValue, setSeasonCode, profileQuery } = useRouteProfile();
   const seasons = useSeasons();
-  const riotId = gameName && tagLine ? `${gameName}#${tagLine}` : null;
-  const profileQuery = useProfileByRiotId(riotId, seasonCode);
   const profile = profileQuery.data;
   const puuid = profile?.puuid ?? null;
   const activity = useActivityTimeline(puuid, seasonCode);

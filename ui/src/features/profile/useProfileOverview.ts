@@ -2,35 +2,30 @@
 // route's player and season, the selected role, and the refresh.
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useState } from "react";
-import { useLocation, useNavigate, useParams, useSearchParams } from "react-router";
+import { useLocation, useNavigate, useSearchParams } from "react-router";
 import { failureText } from "../../api/errors";
 import { refreshProfile } from "../../api/service";
 import {
   useActivityTimeline,
   useChampionStats,
   usePerformanceStats,
-  useProfileByRiotId,
   useRoleStats,
   useSeasons,
 } from "../../cache/profile";
-import { useSeasonParam } from "../../cache/season";
 import { profilePath } from "../../shell/riotId";
 import { ALL_ROLES, roleStatAsAggregate, selectedRole } from "./model";
+import { useRouteProfile } from "../shared/useRouteProfile";
 
 export const TOP_CHAMPIONS_LIMIT = 15;
 export const ALL_SEASONS_LABEL = "TOUTES SAISONS";
 
 export function useProfileOverview() {
-  const { gameName = "", tagLine = "" } = useParams();
   const [params, setParams] = useSearchParams();
   const { search } = useLocation();
   const navigate = useNavigate();
   const queryClient = useQueryClient();
-  const { seasonCode, selectorValue, setSeasonCode } = useSeasonParam();
+  const { gameName, tagLine, seasonCode, selectorValue, setSeasonCode, profileQuery } = useRouteProfile();
   const seasons = useSeasons();
-
-  const riotId = gameName && tagLine ? `${gameName}#${tagLine}` : null;
-  const profileQuery = useProfileByRiotId(riotId, seasonCode);
   const profile = profileQuery.data;
   const puuid = profile?.puuid ?? null;
   const roles = useRoleStats(puuid, seasonCode);
