@@ -35,12 +35,6 @@ TEST(Hotkey, APressReachesTheBookmarkTask) {
 
 namespace {
 
-std::size_t count_of(const std::string& text, const std::string& needle) {
-    std::size_t n = 0;
-    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
 // The offsets of the "bookmark @ Ns" lines, in the order written.
 std::vector<std::int64_t> logged_bookmarks(const std::string& log) {
     std::vector<std::int64_t> out;
@@ -82,10 +76,10 @@ TEST(Hotkey, TheSavedHotkeyMarksTheRunningCaptureAndTheOldOneNoLonger) {
     }
     ASSERT_TRUE(seen) << s.log();
     // The previous hotkey is gone: of these two presses only the second counts.
-    const std::size_t before = count_of(s.log(), "bookmark @ ");
+    const std::size_t before = logged_bookmarks(s.log()).size();
     ASSERT_EQ(std::system("xdotool key --clearmodifiers ctrl+shift+b"), 0);
     ASSERT_EQ(std::system("xdotool key --clearmodifiers ctrl+alt+k"), 0);
-    ASSERT_TRUE(wait_until([&] { return count_of(s.log(), "bookmark @ ") > before; }, 10s)) << s.log();
+    ASSERT_TRUE(wait_until([&] { return logged_bookmarks(s.log()).size() > before; }, 10s)) << s.log();
 
     auto stopped = s.invoke("studio_stop_recording");
     ASSERT_TRUE(stopped.as_object().contains("ok")) << json::serialize(stopped);
