@@ -3,7 +3,8 @@
 // through the file-dialog stand-in, a test capture of this display, purge),
 // the clip editor's playback, timeline and exports, the recording settings
 // saved to settings.json, and the replay library over the fake League
-// client's replay folder.
+// client's replay folder, with the sidebar's dot for a replay downloaded in
+// this run.
 
 #include "e2e_support.hpp"
 #include "service_support.hpp"
@@ -11,6 +12,9 @@
 
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/lockfile_env.hpp"
+
+#include <memory>
+#include <mutex>
 
 using namespace e2e;
 using quorvane::testing::FakePeer;
@@ -441,4 +445,79 @@ TEST_F(ReplayLibrary, GroupsCardsDeletionAndAClosedClient) {
     std::this_thread::sleep_for(17s); // past the list's 15 s refresh
     EXPECT_EQ(page.js("return document.querySelectorAll('.qv-replay-card').length;"), json::value(2));
     EXPECT_EQ(page.js("return document.body.textContent.includes('Replays indisponibles');"), json::value(false));
+}
+
+TEST_F(ReplayLibrary, AFinishedDownloadLightsTheSidebarDotUntilItsCardIsSeen) {
+    // A match of the client's current patch whose replay is not on disk yet.
+    const std::int64_t game_id = 7300000001;
+    const std::string match_id = "EUW1_" + std::to_string(game_id);
+    auto detail = json::parse(read_file(fs::path(QUORVANE_SOURCE_DIR) /
+                                        "tests/fixtures/stats_service/v1/matches/EUW1_7212345678.json"));
+    detail.as_object()["matchId"] = match_id;
+    detail.as_object()["gameVersion"] = "15.12.690.1";
+    stats_.on("GET", "/v1/matches/" + match_id, FakeResponse::json(json::serialize(detail)));
+    // The client's state of that replay: downloading once asked, found once its file is written.
+    // (Shared with the client's handlers, which outlive this body.)
+    struct ClientState {
+        std::mutex m;
+        std::string state = "download";
+        void set(const char* s) {
+            std::lock_guard lock(m);
+            state = s;
+        }
+    };
+    auto client = std::make_shared<ClientState>();
+    lcu_.on("GET", "/lol-replays/v1/metadata/" + std::to_string(game_id), [client, game_id](const RecordedRequest&) {
+        std::lock_guard lock(client->m);
+        return FakeResponse::json("{\"gameId\":" + std::to_string(game_id) + ",\"state\":\"" + client->state +
+                                  "\",\"downloadProgress\":" + (client->state == "found" ? "100" : "40") + "}");
+    });
+    lcu_.on("POST", "/lol-replays/v1/rofls/" + std::to_string(game_id) + "/download/graceful",
+            [client](const RecordedRequest&) {
+                client->set("downloading");
+                return FakeResponse::with_status(204);
+            });
+
+    Page page{s()};
+    open(page, "/m/" + match_id);
+    const std::string dot = "nav a[href=\"/me/replays\"] [data-testid=new-replays-dot]";
+    const std::string badge = "nav a[href=\"/me/replays\"] .qv-count-badge";
+    ASSERT_TRUE(page.until("$('" + badge + "')?.getAttribute('aria-label') === '3 replays'"));
+    ASSERT_TRUE(page.until("$('.qv-replay-full')?.dataset.look === 'download'")) << page.text();
+    page.press(".qv-replay-full");
+    // The client's own answer (its progress), not only the page's wait for the request.
+    ASSERT_TRUE(page.until("$('.qv-replay-full').dataset.look === 'downloading' && "
+                           "$('.qv-replay-full').textContent.includes('40 %')")) << page.text();
+    EXPECT_TRUE(page.until("!$('" + dot + "')")) << "no dot while the download runs";
+
+    rofl(game_id, 3'000, "now");
+    client->set("found");
+    // The next poll sees the end: the dot, and the list renewed with the file.
+    EXPECT_EQ(page.wait("$('" + dot + "')", "$('" + dot + "').title"), json::value("1 nouveau replay téléchargé"));
+    EXPECT_TRUE(page.until("$('" + badge + "').getAttribute('aria-label') === '4 replays'"));
+    EXPECT_TRUE(page.until("$('.qv-replay-full').dataset.look === 'downloaded'"));
+    auto el = s().call(boost::beast::http::verb::post, "/element",
+                       json::object{{"using", "css selector"}, {"value", dot}});
+    const std::string dot_id(el.as_object().begin()->value().as_string());
+    EXPECT_EQ(s().call(boost::beast::http::verb::get, "/element/" + dot_id + "/displayed"), json::value(true));
+    s().screenshot("dot");
+
+    // Opening the library keeps it; the pointer over the new card clears it.
+    page.go("/me/replays");
+    const std::string card = "[data-game-id=\"" + std::to_string(game_id) + "\"]";
+    ASSERT_TRUE(page.until("$('" + card + "')?.classList.contains('qv-replay-recent')")) << page.text();
+    EXPECT_TRUE(page.until("!!$('" + dot + "')"));
+    s().execute("document.querySelector(arguments[0]).scrollIntoView({block: 'center'}); return null;",
+                json::array{json::value(card)});
+    auto found = s().call(boost::beast::http::verb::post, "/element",
+                          json::object{{"using", "css selector"}, {"value", card}});
+    const json::object card_ref = found.as_object();
+    json::object move{{"type", "pointerMove"}, {"duration", 0}, {"origin", card_ref}, {"x", 0}, {"y", 0}};
+    s().call(boost::beast::http::verb::post, "/actions",
+             json::object{{"actions", json::array{json::object{{"type", "pointer"},
+                                                               {"id", "mouse"},
+                                                               {"parameters", {{"pointerType", "mouse"}}},
+                                                               {"actions", json::array{move}}}}}});
+    EXPECT_TRUE(page.until("!$('" + dot + "') && !$('" + card + "').classList.contains('qv-replay-recent')"))
+        << page.text();
 }

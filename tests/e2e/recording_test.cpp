@@ -1,7 +1,7 @@
 // The recording commands through the page bridge of the real program, with
-// Debian's ffmpeg capturing the test display, and what becomes of a capture
-// when the program ends: a normal exit keeps the clip, a crash leaves no
-// ffmpeg behind.
+// Debian's ffmpeg capturing the test display, the sidebar's REC mark while a
+// capture runs, and what becomes of a capture when the program ends: a normal
+// exit keeps the clip, a crash leaves no ffmpeg behind.
 
 #include "e2e_support.hpp"
 
@@ -124,4 +124,25 @@ TEST_F(Recording, KillingTheProgramLeavesNoFfmpegRunning) {
     EXPECT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s)) << "ffmpeg " << ffmpeg << " outlived the program";
     // What it had written is still a video.
     EXPECT_GT(fs::file_size(video), 0u);
+}
+
+TEST_F(Recording, TheSidebarShowsRecOnlyWhileACaptureRuns) {
+    auto& s = *session_;
+    const std::string entry = "document.querySelector('nav a[href=\"/me/studio\"]')";
+    const std::string marks = entry + ".querySelector('.qv-rec')?.textContent + '|' + " + entry +
+                              ".querySelector('.qv-rec-dot')?.title";
+    ASSERT_EQ(wait_in_page(s, "!!" + entry, marks), json::value("undefined|undefined"));
+
+    start("MANUAL-1700000000500");
+    EXPECT_EQ(wait_in_page(s, entry + ".querySelector('.qv-rec')", marks), json::value("REC|Enregistrement en cours"));
+    // Shown in the window, not merely present in the page.
+    auto el = s.call(boost::beast::http::verb::post, "/element",
+                     json::object{{"using", "css selector"}, {"value", "nav a[href=\"/me/studio\"] .qv-rec"}});
+    const std::string rec(el.as_object().begin()->value().as_string());
+    EXPECT_EQ(s.call(boost::beast::http::verb::get, "/element/" + rec + "/displayed"), json::value(true));
+    s.screenshot("rec");
+
+    auto stopped = session_->invoke("studio_stop_recording");
+    ASSERT_TRUE(is_ok(stopped)) << json::serialize(stopped);
+    EXPECT_EQ(wait_in_page(s, "!" + entry + ".querySelector('.qv-rec')", marks), json::value("undefined|undefined"));
 }
