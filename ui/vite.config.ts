@@ -18,5 +18,8 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",
+    // The suite runs beside the real-window tests: under that load a case
+    // that takes 1 s alone can take several.
+    testTimeout: 20_000,
   },
 });
