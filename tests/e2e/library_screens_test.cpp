@@ -272,7 +272,10 @@ TEST(LibraryScreens, RecordingSettingsSaveToTheStore) {
     // The chips follow this machine's ffmpeg: x264 at least.
     auto caps = s.invoke("studio_get_capabilities");
     ASSERT_TRUE(caps.as_object().contains("ok")) << json::serialize(caps);
-    ASSERT_TRUE(page.until("!!$('.qv-encoder-chip[data-encoder=x264]')"));
+    // The chips are drawn before the detection answers (all unavailable):
+    // wait for x264's, which this machine has, to turn on.
+    ASSERT_TRUE(caps.at("ok").at("x264").as_bool());
+    ASSERT_TRUE(page.until("$('.qv-encoder-chip[data-encoder=x264]')?.dataset.available === 'true'"));
     for (const char* e : {"nvenc", "amf", "qsv", "x264"}) {
         SCOPED_TRACE(e);
         const bool available = caps.at("ok").at(e).as_bool();
