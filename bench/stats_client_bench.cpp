@@ -8,6 +8,7 @@
 
 #include "figures.hpp"
 
+#include "base/allocator.hpp"
 #include "infrastructure/http_api/client.hpp"
 #include "infrastructure/http_api/endpoints.hpp"
 #include "base/runtime.hpp"
@@ -51,6 +52,8 @@ double curl_once(const std::string& url, const std::string& ca_file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start.
+    quorvane::base::tune_allocator();
     const int rounds = bench::rounds_argument(argc, argv, 15);
 
     quorvane::testing::FakePeer peer;

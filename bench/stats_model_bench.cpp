@@ -9,6 +9,7 @@
 // match details takes at most twice the tokenizer's time.
 
 #include "reference_parsers.hpp"
+#include "base/allocator.hpp"
 #include "support/sample_generator.hpp"
 #include "stats_model/stats_model.hpp"
 
@@ -66,6 +67,8 @@ std::vector<stats::MatchDetail> match_details(std::size_t count) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start.
+    quorvane::base::tune_allocator();
     int scale = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     bool ok = true;
     ok &= run("match history 50", stats::sample::match_history(50), 200 * scale, false);
