@@ -339,6 +339,11 @@ struct KeyTable {
         return best;
     }
 
+    // g++ 12 warns about the middle comparison when it inlines a call with a
+    // short literal key, although that branch only runs for keys over 16
+    // bytes: a false alarm, silenced here alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     std::size_t find(const std::array<std::string_view, N>& keys, std::string_view key) const {
         const std::size_t n = key.size();
         const KeyWords w = key_words(key.data(), n);
@@ -350,6 +355,7 @@ struct KeyTable {
                 return f;
         }
     }
+#pragma GCC diagnostic pop
 };
 
 // --- records ----------------------------------------------------------------------

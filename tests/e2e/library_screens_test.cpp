@@ -389,7 +389,7 @@ protected:
     Session& s() { return *session_; }
 
     FakePeer lcu_;
-    FakePeer stats_{FakePeerOptions{.tls = false}};
+    FakePeer stats_{FakePeerOptions::plain_http()};
     std::unique_ptr<TempHome> home_;
     fs::path appdata_, rofls_;
     std::unique_ptr<Session> session_;

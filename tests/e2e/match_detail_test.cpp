@@ -260,7 +260,11 @@ TEST(MatchDetail, TimelineTab) {
     EXPECT_EQ(marker, json::value(json::array{"448", "var(--amber)"}));
     s.screenshot("timeline-events");
 
-    // Pointing at a marker brings its row into the list's view.
+    // Pointing at a marker brings its row into the list's view. The pointer
+    // leaves the row first: the enlarged marker of the row it was on could
+    // otherwise be the one under the pointer's next position.
+    hover(s, element(s, ".qv-md-events-head"));
+    ASSERT_EQ(wait_in_page(s, "!document.querySelector('.qv-md-marker[data-hovered=true]')", "true"), json::value(true));
     hover(s, element(s, ".qv-md-marker[data-event-key^='CHAMPION_KILL|1420000|']"));
     auto row = wait_in_page(
         s,

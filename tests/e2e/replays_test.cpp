@@ -102,7 +102,9 @@ TEST_F(Replays, AClientEventReachesTheMainPageAndTheCommandsAnswer) {
         SCOPED_TRACE(c.command);
         auto reply = s().invoke(c.command, c.args);
         ASSERT_TRUE(is_ok(reply)) << json::serialize(reply);
-        if (c.expected) EXPECT_EQ(reply.at("ok"), json::parse(c.expected));
+        if (c.expected) {
+            EXPECT_EQ(reply.at("ok"), json::parse(c.expected));
+        }
     }
     auto listed = s().invoke("list_local_replays");
     ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);

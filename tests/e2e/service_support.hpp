@@ -59,14 +59,8 @@ inline json::object match_entry(std::string match_id, std::int64_t game_creation
 // The statistics service (and the static-data hosts) on one plain HTTP peer
 // that any page origin may read.
 class ServiceStandIn {
-    static FakePeerOptions plain_peer() {
-        FakePeerOptions options;
-        options.tls = false;
-        return options;
-    }
-
 public:
-    ServiceStandIn() : peer_(plain_peer()) {}
+    ServiceStandIn() : peer_(FakePeerOptions::plain_http()) {}
 
     std::string url() const { return peer_.base_url(); }
 

@@ -104,7 +104,7 @@ void click(Session& s, const std::string& css) {
 // the profile screen asked for are read from its requests.
 class NoPlayers {
 public:
-    explicit NoPlayers(const TempHome& home) : peer_(FakePeerOptions{.tls = false}) {
+    explicit NoPlayers(const TempHome& home) : peer_(FakePeerOptions::plain_http()) {
         FakeResponse none = FakeResponse::json(R"({"error":"not found"})", 404);
         none.headers.emplace_back("Access-Control-Allow-Origin", "*");
         peer_.set_default(none);

@@ -66,8 +66,9 @@ TEST(UiFoundation, KitPageFromCommandsServiceAndStaticData) {
         const std::string src(img.as_array()[0].as_string());
         EXPECT_EQ(src.rfind("http://127.0.0.1:" + std::to_string(statics.port) + "/", 0), 0u) << src;
         if (src.find("/15.12.1/") != std::string::npos || src.find("medals") != std::string::npos ||
-            src.find("champion-icons") != std::string::npos)
+            src.find("champion-icons") != std::string::npos) {
             EXPECT_GT(img.as_array()[1].as_int64(), 0) << src;
+        }
     }
     EXPECT_EQ(std::string(shown.at("html").as_string()).find(kToken), std::string::npos);
 

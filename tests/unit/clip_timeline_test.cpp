@@ -183,7 +183,14 @@ protected:
     }
     std::vector<std::pair<std::string, double>> timeline(const std::string& id) {
         std::vector<std::pair<std::string, double>> out;
-        for (const auto& e : (*library.store->get_clip(id))->events) out.emplace_back(e.label, e.video_offset_s);
+        // Held here: a range-for over a member of the temporary answer would
+        // read the events after the answer is gone.
+        const auto clip = library.store->get_clip(id);
+        if (!clip || !*clip) {
+            ADD_FAILURE() << "no clip " << id;
+            return out;
+        }
+        for (const auto& e : (**clip).events) out.emplace_back(e.label, e.video_offset_s);
         return out;
     }
 

@@ -344,7 +344,9 @@ TEST_F(Watcher, TheLocalPlayerComesFromTheClientElseFromTheGame) {
         ASSERT_TRUE(state.match) << c.what;
         EXPECT_EQ(state.match->local_player, c.expected) << c.what;
         const auto lines = watcher_lines();
-        if (c.line) EXPECT_NE(lines.back().find(c.line), std::string::npos) << c.what << ": " << lines.back();
+        if (c.line) {
+            EXPECT_NE(lines.back().find(c.line), std::string::npos) << c.what << ": " << lines.back();
+        }
         // Once learned, never asked again during the match.
         const int client_calls = lcu->summoner.calls;
         const int game_calls = live->name.calls;
