@@ -40,8 +40,6 @@ using namespace e2e;
 
 constexpr const char* kToken = "bench-road-token";
 constexpr const char* kPuuid = "cHV1aWQtYmVuY2g";
-constexpr std::int64_t kHour = 3'600'000;
-constexpr std::int64_t kNewest = 1'748'991'600'000;
 
 // One indexed player whose history holds as many entries as asked, paged by
 // limit and beforeMs as the service does.
@@ -77,14 +75,7 @@ public:
 private:
     json::array history(const RecordedRequest& r) {
         std::lock_guard lock(mutex_);
-        const int limit = std::stoi(param(r, "limit").value_or("50"));
-        const auto before = param(r, "beforeMs");
-        const int first = before ? static_cast<int>((kNewest - std::stoll(*before)) / kHour) + 1 : 0;
-        json::array out;
-        for (int i = std::max(0, first); i < history_size_ && static_cast<int>(out.size()) < limit; ++i)
-            out.push_back(match_entry("EUW1_" + std::to_string(7300000000 - i), kNewest - i * kHour,
-                                      i % 4 == 0 ? "Ahri" : "Syndra", i % 3 != 0));
-        return out;
+        return hourly_history_page(r, history_size_);
     }
     std::mutex mutex_;
     int history_size_ = 0;

@@ -13,9 +13,7 @@ namespace {
 
 constexpr const char* kToken = "e2e-history-token-4242";
 constexpr const char* kPuuid = "cHV1aWQtaGlzdG9yeQ";
-constexpr std::int64_t kHour = 3'600'000;
-constexpr std::int64_t kDay = 86'400'000;
-constexpr std::int64_t kNewest = 1'748'991'600'000; // 2025-06-03 23:00 UTC
+constexpr std::int64_t kDay = 24 * kHour;
 
 std::int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -12,13 +12,6 @@ namespace {
 constexpr const char* kToken = "e2e-road-token-4242";
 constexpr const char* kPuuid = "cHV1aWQtcm9hZA";
 constexpr const char* kPartialPuuid = "cGFydGllbA";
-constexpr std::int64_t kHour = 3'600'000;
-constexpr std::int64_t kNewest = 1'748'991'600'000; // 2025-06-03 23:00 UTC
-
-json::object history_entry(int i, const char* champion) {
-    return match_entry("EUW1_" + std::to_string(7300000000 - i), kNewest - i * kHour, champion, i % 3 != 0);
-}
-
 json::object rank(int wins, int losses) {
     return {{"queueType", "RANKED_SOLO_5x5"}, {"tier", "DIAMOND"}, {"division", "II"}, {"leaguePoints", 47},
             {"wins", wins}, {"losses", losses}, {"hotStreak", false}};
@@ -122,14 +115,7 @@ public:
 private:
     json::array history(const RecordedRequest& r) {
         std::lock_guard lock(mutex_);
-        const int limit = std::stoi(param(r, "limit").value_or("50"));
-        const auto before = param(r, "beforeMs");
-        json::array out;
-        for (int i = 0; i < history_size_ && static_cast<int>(out.size()) < limit; ++i) {
-            if (before && kNewest - i * kHour >= std::stoll(*before)) continue;
-            out.push_back(history_entry(i, i % 4 == 0 ? "Ahri" : "Syndra"));
-        }
-        return out;
+        return hourly_history_page(r, history_size_);
     }
 
     mutable std::mutex mutex_;

@@ -56,6 +56,26 @@ inline json::object match_entry(std::string match_id, std::int64_t game_creation
             {"roster", roster}};
 }
 
+// A player's history of `size` ranked matches, one an hour back from
+// kNewest (ids EUW1_7300000000 downwards, Ahri every fourth match and
+// Syndra otherwise, a loss every third), answered as the service pages it:
+// at most `limit` entries (50 when not given), only those that began before
+// `beforeMs` when it is given.
+constexpr std::int64_t kHour = 3'600'000;
+constexpr std::int64_t kNewest = 1'748'991'600'000; // 2025-06-03 23:00 UTC
+
+inline json::array hourly_history_page(const RecordedRequest& r, int size) {
+    const int limit = std::stoi(param(r, "limit").value_or("50"));
+    const auto before = param(r, "beforeMs");
+    json::array out;
+    for (int i = 0; i < size && static_cast<int>(out.size()) < limit; ++i) {
+        if (before && kNewest - i * kHour >= std::stoll(*before)) continue;
+        out.push_back(match_entry("EUW1_" + std::to_string(7300000000 - i), kNewest - i * kHour,
+                                  i % 4 == 0 ? "Ahri" : "Syndra", i % 3 != 0));
+    }
+    return out;
+}
+
 // The statistics service (and the static-data hosts) on one plain HTTP peer
 // that any page origin may read.
 class ServiceStandIn {
