@@ -2,7 +2,6 @@ import { useMemo, useState } from "react";
 import { Link } from "react-router";
 import { ChampionImage, useChampionList } from "../../static-data";
 import { searchCodex } from "./model";
-import "../shared/shared.css";
 import "./champions.css";
 
 export function ChampionCodexPage() {
@@ -21,7 +20,7 @@ export function ChampionCodexPage() {
           </div>
         </div>
         <input
-          className="qv-search mono focus-ring"
+          className="qv-search-field mono focus-ring"
           type="search"
           name="Rechercher un champion"
           placeholder="Rechercher un champion…"

@@ -14,7 +14,6 @@ import { ChampionDerivedStats } from "./ChampionDerivedStats";
 import { CHAMPION_HISTORY_LIMIT, championDisplayName, deriveChampionStats, routeChampionId } from "./model";
 import { PROFILE_CHAMPIONS_LIMIT } from "./ProfileChampionsPage";
 import { useRouteProfile } from "../shared/useRouteProfile";
-import "../shared/shared.css";
 import "./champions.css";
 
 export function useChampionMatches(puuid: string | null | undefined, seasonCode: string | null, championId: number | null) {

@@ -7,7 +7,6 @@ import { championHref, ProfileTabs } from "../profile";
 import { AlertLine, ProfileListHead, ProfileLoading } from "../shared/Skeleton";
 import { searchChampionRows } from "./model";
 import { useRouteProfile } from "../shared/useRouteProfile";
-import "../shared/shared.css";
 import "./champions.css";
 
 export const PROFILE_CHAMPIONS_LIMIT = 200;
@@ -54,7 +53,7 @@ export function ProfileChampionsPage() {
           right={
             <div className="qv-row">
               <input
-                className="qv-search focus-ring"
+                className="qv-search-field focus-ring"
                 type="search"
                 name="Rechercher un champion"
                 placeholder="Rechercher un champion"

@@ -9,7 +9,6 @@ import { ProfileTabs, seasonQuery } from "../profile";
 import { AlertLine, ProfileLoading } from "../shared/Skeleton";
 import { coplayersHref, riotIdOf, shortPuuid, sideOf, splitShared, type CoplayerSide } from "./model";
 import { useRouteProfile } from "../shared/useRouteProfile";
-import "../shared/shared.css";
 import "./coplayers.css";
 
 const SIDES: readonly { side: CoplayerSide; label: string; colour: string }[] = [

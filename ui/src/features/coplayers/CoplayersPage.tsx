@@ -19,7 +19,6 @@ import {
   type CoplayerSortKey,
 } from "./model";
 import { useRouteProfile } from "../shared/useRouteProfile";
-import "../shared/shared.css";
 import "./coplayers.css";
 
 const SORT_HEADERS: readonly { key: CoplayerSortKey; label: string }[] = [
@@ -141,7 +140,7 @@ export function CoplayersPage() {
         />
         <div className="qv-row">
           <input
-            className="qv-search focus-ring"
+            className="qv-search-field focus-ring"
             type="search"
             name="Rechercher un co-joueur"
             placeholder="Rechercher pseudo#tag…"

@@ -277,7 +277,7 @@ function Dashboard({ summoner: s, home, currentCode, currentLabel }: DashboardPr
             <p className="dim-text">Lance une partie SoloQ — elle apparaîtra ici au prochain refresh.</p>
           </div>
         ) : (
-          <div className="qv-ml-rows">
+          <div className="qv-home-matches">
             {recent.matches.map((m) => (
               <MatchRow key={m.matchId} match={m} rootPuuid={profile?.puuid} />
             ))}

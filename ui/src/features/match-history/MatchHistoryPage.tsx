@@ -9,7 +9,6 @@ import { windowDayCount } from "./heatmap";
 import { ALL_CHAMPIONS, ROLE_FILTERS } from "./model";
 import { SeasonComparisonColumn } from "./SeasonComparisonColumn";
 import { useMatchHistory, useSeasonComparison } from "./useMatchHistory";
-import "../shared/shared.css";
 import "./match-history.css";
 
 const NO_RECORDS: never[] = [];

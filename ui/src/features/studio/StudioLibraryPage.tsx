@@ -33,8 +33,8 @@ export function RecordingStatusPanel({ status }: { status: RecordingState }) {
 
   if (status.running) {
     return (
-      <div className="tile qv-rec qv-rec-running">
-        <span className="qv-rec-dot" aria-hidden="true" />
+      <div className="tile qv-rec-panel qv-rec-running">
+        <span className="qv-rec-pulse" aria-hidden="true" />
         <div className="qv-rec-body">
           <div className="qv-rec-title">Enregistrement en cours</div>
           <div className="mono qv-rec-line">
@@ -52,7 +52,7 @@ export function RecordingStatusPanel({ status }: { status: RecordingState }) {
     );
   }
   return (
-    <div className="tile qv-rec">
+    <div className="tile qv-rec-panel">
       <span className="qv-rec-idle" aria-hidden="true" />
       <div className="qv-rec-body">
         <div className="qv-rec-title">Capture inactive</div>
