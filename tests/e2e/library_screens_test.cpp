@@ -221,8 +221,9 @@ TEST(LibraryScreens, ClipEditorPlaysSeeksMarksAndExports) {
     const auto ready = page.wait("$('video') && $('video').readyState >= 1", "$('video').duration");
     ASSERT_TRUE(ready.is_number()) << "the video did not load";
     EXPECT_NEAR(ready.to_number<double>(), 60, 1);
-    EXPECT_EQ(page.js("return [...document.querySelectorAll('.qv-ce-track')].map(b => b.textContent.trim());"),
-              json::parse(R"(["◉ Kills","◉ Morts","◉ Objectifs"])"));
+    EXPECT_EQ(page.js("return [...document.querySelectorAll('.qv-ce-track')].map(b => b.querySelector('svg').dataset.icon"
+                      " + ' ' + b.textContent.trim());"),
+              json::parse(R"(["eye Kills","eye Morts","eye Objectifs"])"));
 
     page.click(".qv-ce-marker[data-offset=\"40\"]");
     const auto at = page.wait("$('video').currentTime > 20", "$('video').currentTime");

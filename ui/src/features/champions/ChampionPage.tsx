@@ -1,7 +1,7 @@
 import { Link, useParams } from "react-router";
 import { openExternalUrl } from "../../api";
+import { Icon } from "../../kit";
 import { useChampionList, wikiChampionUrl } from "../../static-data";
-import "../shared/shared.css";
 import "./champions.css";
 
 // The wiki is addressed by the champion's key: the list's names are French
@@ -53,7 +53,7 @@ export function ChampionPage() {
         aria-label={`Ouvrir la fiche de ${page.name} sur le Wiki LoL (nouvel onglet)`}
         onClick={() => void openExternalUrl(page.wikiUrl).catch(() => undefined)}
       >
-        <span aria-hidden="true">🔗</span>
+        <Icon name="link" size={18} />
         <span className="qv-wiki-body">
           <span>Voir {page.name} sur le Wiki LoL</span>
           <span className="mono faint-text qv-small">{page.wikiUrl}</span>

@@ -60,7 +60,8 @@ describe("the clip editor", () => {
   it("draws the lanes with events, marks with the keys and ignores keys typed in a field", async () => {
     show("EDIT-1");
     await screen.findByText("Chargement vidéo…");
-    expect([...document.querySelectorAll(".qv-ce-track")].map((t) => t.textContent)).toEqual(["◉ Kills", "◉ Marqueurs"]);
+    const tracks = () => [...document.querySelectorAll(".qv-ce-track")].map((t) => `${t.querySelector("svg")!.dataset.icon}${t.textContent}`);
+    expect(tracks()).toEqual(["eye Kills", "eye Marqueurs"]);
     expect([...document.querySelectorAll(".qv-ce-tick")].map((t) => t.textContent)).toEqual(
       ["0s", "15s", "30s", "45s", "1m00", "1m15", "1m30"],
     );
@@ -72,6 +73,7 @@ describe("the clip editor", () => {
     expect(rangeText()).toBe("In — · Out —");
     fireEvent.click(screen.getByTitle("Masquer marqueurs"));
     expect(screen.getByTitle("Afficher marqueurs").getAttribute("aria-pressed")).toBe("false");
+    expect(tracks()).toEqual(["eye Kills", "eye-off Marqueurs"]);
     expect((screen.getByRole("button", { name: "Zoomer" }) as HTMLButtonElement).disabled).toBe(false);
     fireEvent.click(screen.getByRole("button", { name: "Zoomer" }));
     expect(screen.getByRole("button", { name: "Réinitialiser le zoom (vue complète)" })).toBeTruthy();

@@ -1,7 +1,7 @@
 import { useEffect, useRef, type MouseEvent } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useStudioClips } from "../../cache/studio";
-import { ClipEventIcon } from "../../kit";
+import { ClipEventIcon, Icon } from "../../kit";
 import { formatDuration } from "../../static-data";
 import {
   canZoomIn,
@@ -230,7 +230,7 @@ function ClipTimeline({ ed }: { ed: ClipEditor }) {
                 aria-pressed={on}
                 onClick={() => ed.toggle(track)}
               >
-                <span aria-hidden="true">{on ? "◉" : "⊘"}</span> {track.label}
+                <Icon name={on ? "eye" : "eye-off"} /> {track.label}
               </button>
             );
           })}

@@ -2,7 +2,7 @@
 // the address.
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import type { CompleteRunes, ParticipantDetail, TeamDetail } from "../../api/types";
-import { Tooltip } from "../../kit";
+import { Icon, Tooltip } from "../../kit";
 import {
   championImageUrl,
   findRune,
@@ -359,7 +359,7 @@ function PingIcon({ kind }: { kind: PingKind }) {
   if (failed) {
     return (
       <span aria-hidden="true" className="qv-md-ping-glyph" style={{ color: `var(--${kind.color})` }}>
-        {kind.glyph}
+        {kind.mark ? <Icon name={kind.mark} size={16} /> : kind.glyph}
       </span>
     );
   }

@@ -1,6 +1,7 @@
 // The build tab's tables and its two orders: purchases grouped in time and
 // abilities levelled.
 import type { PingCounts } from "../../api/types";
+import type { IconName } from "../../kit";
 import type { TimelineItemEvent, TimelineSkillLevel } from "./timelineTypes";
 
 // Consumables, wards and trinkets that the build order leaves out.
@@ -28,6 +29,8 @@ export interface PingKind {
   label: string;
   icon: string;
   glyph: string;
+  // Drawn instead of the glyph where fonts commonly lack it (emoji).
+  mark?: IconName;
   color: ColorToken;
 }
 
@@ -40,9 +43,9 @@ export const PING_KINDS: readonly PingKind[] = [
   { key: "enemyMissing", label: "Ennemi disparu", icon: "mia_new", glyph: "?", color: "magenta" },
   { key: "danger", label: "Danger", icon: "caution", glyph: "⚠", color: "magenta" },
   { key: "getBack", label: "Reviens", icon: "get_back_small", glyph: "←", color: "magenta" },
-  { key: "hold", label: "Tenir", icon: "hold", glyph: "⏸", color: "dim" },
+  { key: "hold", label: "Tenir", icon: "hold", glyph: "⏸", mark: "pause", color: "dim" },
   { key: "enemyVision", label: "Vision ennemie", icon: "enemychampsighted", glyph: "◉", color: "magenta" },
-  { key: "needVision", label: "Vision requise", icon: "need_ward", glyph: "👁", color: "cyan" },
+  { key: "needVision", label: "Vision requise", icon: "need_ward", glyph: "👁", mark: "eye", color: "cyan" },
   { key: "visionCleared", label: "Vision nettoyée", icon: "cleared", glyph: "✓", color: "cyan" },
   { key: "command", label: "Commande", icon: "target", glyph: "▷", color: "dim" },
   { key: "basic", label: "Basique", icon: "ring", glyph: "●", color: "dim" },

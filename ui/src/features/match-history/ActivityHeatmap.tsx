@@ -1,5 +1,6 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { DailyPlay } from "../../api/types";
+import { Icon } from "../../kit";
 import { copyNodeAsPng } from "./copyPng";
 import {
   EMPTY_DAY_COLOR,
@@ -19,8 +20,12 @@ import {
 
 type CopyState = "idle" | "copying" | "copied" | "error";
 
-const COPY_TEXT: Record<CopyState, string> = {
-  idle: "📋 COPIER PNG",
+const COPY_TEXT: Record<CopyState, ReactNode> = {
+  idle: (
+    <>
+      <Icon name="clipboard" /> COPIER PNG
+    </>
+  ),
   copying: "COPIE…",
   copied: "✓ COPIÉ",
   error: "✕ ERREUR",

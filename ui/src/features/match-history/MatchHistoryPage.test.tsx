@@ -194,7 +194,8 @@ describe("ActivityHeatmap copy", () => {
     expect(screen.getByText("Heatmap copiée dans le presse-papier")).toBeTruthy();
     expect(button().textContent).toBe("✓ COPIÉ");
     await act(() => vi.advanceTimersByTimeAsync(1800));
-    expect(button().textContent).toBe("📋 COPIER PNG");
+    expect(button().textContent).toBe(" COPIER PNG");
+    expect(button().querySelector("svg[data-icon=clipboard]")).toBeTruthy();
     vi.useRealTimers();
   });
 

@@ -65,7 +65,8 @@ describe("the clip list", () => {
   it("writes a card without summary and opens its capture", () => {
     show(<ClipList clips={[clip(1, true)]} loading={false} error={null} />);
     const top = document.querySelector(".qv-clip-top")!.textContent!;
-    expect(top).toContain("⏱ 1:35");
+    expect(document.querySelector(".qv-clip-duration")!.textContent).toBe(" 1:35");
+    expect(document.querySelector(".qv-clip-duration svg[data-icon=stopwatch]")).toBeTruthy();
     expect(top).toContain("⛁ 3.0 MB");
     expect(top).toContain("Favori");
     expect(screen.getByText("Partie TEST-1 — résumé indisponible (partie personnalisée ou non indexée).")).toBeTruthy();

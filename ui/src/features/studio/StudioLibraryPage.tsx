@@ -10,7 +10,7 @@ import {
   useStudioClips,
   useStudioStorage,
 } from "../../cache/studio";
-import { Callout, ConfirmDialog, PageTitle, useAction } from "../../kit";
+import { Callout, ConfirmDialog, Icon, PageTitle, useAction } from "../../kit";
 import { formatBytes, formatClock, formatDuration } from "../../static-data";
 import { MatchRow, useClipMatchSummary } from "../match-list";
 import { ENCODER_LABELS, useStudioSettings } from "../settings";
@@ -142,7 +142,9 @@ export function ClipCard({ clip }: { clip: ClipMetadata }) {
       <div className="qv-clip-top mono">
         <span>{formatClipDate(clip.startedAt)}</span>
         <span className="faint-text">·</span>
-        <span>⏱ {formatDuration(clip.durationS)}</span>
+        <span className="qv-clip-duration">
+          <Icon name="stopwatch" /> {formatDuration(clip.durationS)}
+        </span>
         <span className="faint-text">·</span>
         <span>⛁ {formatBytes(clip.sizeBytes)}</span>
         {clip.events.length > 0 && (
