@@ -290,7 +290,7 @@ TEST(LibraryScreens, RecordingSettingsSaveToTheStore) {
     page.click_button("Élevé");
 
     // The hotkey field, with real key presses.
-    page.js("const b = document.querySelector('button[aria-label=\"Raccourci marqueur\"]'); b.focus(); b.click();"
+    page.js("const b = document.querySelector('.qv-hotkey-button'); b.focus(); b.click();"
             " return null;");
     ASSERT_TRUE(page.until("text('.qv-hotkey-message') === 'Appuie sur la combinaison souhaitée…'"));
     const std::string ctrl = "\xEE\x80\x89", shift = "\xEE\x80\x88"; // WebDriver's Control and Shift keys
@@ -299,8 +299,8 @@ TEST(LibraryScreens, RecordingSettingsSaveToTheStore) {
     for (const auto& k : {std::string("b"), shift, ctrl}) keys.push_back(json::object{{"type", "keyUp"}, {"value", k}});
     s.call(boost::beast::http::verb::post, "/actions",
            json::object{{"actions", json::array{json::object{{"type", "key"}, {"id", "keyboard"}, {"actions", keys}}}}});
-    EXPECT_TRUE(page.until("text('button[aria-label=\"Raccourci marqueur\"]') === 'Ctrl + Maj + B'"))
-        << json::serialize(page.js("return document.querySelector('button[aria-label=\"Raccourci marqueur\"]').textContent;"));
+    EXPECT_TRUE(page.until("text('.qv-hotkey-button') === 'Ctrl + Maj + B'"))
+        << json::serialize(page.js("return document.querySelector('.qv-hotkey-button').textContent;"));
 
     page.js("const i = document.querySelector('input[aria-label=\"Limite stockage en Go\"]'); i.select(); return null;");
     page.type("input[aria-label=\"Limite stockage en Go\"]", "3\xEE\x80\x84"); // 3, then Tab

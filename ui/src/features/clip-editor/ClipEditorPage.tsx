@@ -33,7 +33,7 @@ function FocusedMomentPanel({ ed }: { ed: ClipEditor }) {
         <p className="dim-text">Aucun moment en focus — clique sur une icône de la timeline ou lis la vidéo.</p>
       ) : (
         <div className="qv-ce-focus">
-          <span aria-live="polite" className="qv-ce-focus-label">
+          <span aria-live="polite" aria-atomic="true" className="qv-ce-focus-label">
             <span style={{ color: colour(CLIP_EVENT_COLORS[event.kind]) }}>
               <ClipEventIcon kind={event.kind} size={20} />
             </span>

@@ -184,7 +184,7 @@ export function CoplayersPage() {
             >
               ← page précédente
             </button>
-            <span aria-live="polite">
+            <span aria-live="polite" aria-atomic="true">
               page {current + 1} / {pages}
             </span>
             <button

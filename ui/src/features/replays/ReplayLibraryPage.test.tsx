@@ -54,8 +54,15 @@ describe("the replay library", () => {
     expect(heads).toEqual(["▸MOI · MOI#EUW2 replays", "▸AUTRE#KR1 replay"]);
     expect(document.querySelector(".qv-replay-footer")?.textContent).toBe("3 replays · 3.0 MB total");
     expect(screen.getByText(/Partie #1 — match non indexé/)).toBeTruthy();
+    const controlled = () =>
+      [...document.querySelectorAll(".qv-replay-group-head")].map((h) => {
+        const id = h.getAttribute("aria-controls");
+        return id === null ? null : document.getElementById(id)?.className;
+      });
+    expect(controlled()).toEqual(["qv-replay-cards", "qv-replay-cards"]);
     fireEvent.click(screen.getByRole("button", { name: "Tout réduire" }));
     expect(document.querySelectorAll(".qv-replay-card")).toHaveLength(0);
+    expect(controlled()).toEqual([null, null]);
     expect(screen.getByRole("button", { name: "Tout déplier" })).toBeTruthy();
   });
 

@@ -175,7 +175,7 @@ export function ReplayLibraryPage() {
               type="button"
               className="qv-replay-group-head mono"
               aria-expanded={open}
-              aria-controls={id}
+              aria-controls={open ? id : undefined}
               onClick={() => lib.toggleGroup(g.key)}
             >
               <span className={`qv-chevron${open ? " qv-open" : ""}`} aria-hidden="true">

@@ -17,6 +17,9 @@ export function HotkeyField({ value, onChange }: HotkeyFieldProps) {
     setMessage(null);
   };
 
+  // The accessible name carries what the button shows, without its glyph.
+  const shown = listening ? "En écoute…" : formatAccelerator(value);
+
   const onKeyDown = (e: KeyboardEvent<HTMLButtonElement>) => {
     if (!listening) return;
     e.preventDefault();
@@ -35,7 +38,7 @@ export function HotkeyField({ value, onChange }: HotkeyFieldProps) {
       <button
         type="button"
         className={`qv-hotkey-button mono${listening ? " qv-listening" : ""}`}
-        aria-label="Raccourci marqueur"
+        aria-label={`Raccourci marqueur : ${shown}`}
         onClick={() => {
           setListening(true);
           setMessage(HOTKEY_MESSAGES.listening);
@@ -43,7 +46,7 @@ export function HotkeyField({ value, onChange }: HotkeyFieldProps) {
         onKeyDown={onKeyDown}
         onBlur={stop}
       >
-        {listening ? "▢ En écoute…" : formatAccelerator(value)}
+        {listening ? "▢ En écoute…" : shown}
       </button>
       {message !== null && <div className="qv-hotkey-message mono faint-text">{message}</div>}
     </div>

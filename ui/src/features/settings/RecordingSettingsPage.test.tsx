@@ -44,13 +44,15 @@ describe("the recording settings form", () => {
     fireEvent.click(screen.getByRole("button", { name: "720p" }));
     fireEvent.click(screen.getByRole("button", { name: "30 fps" }));
     fireEvent.click(screen.getByRole("button", { name: "Élevé" }));
-    const hotkey = screen.getByRole("button", { name: "Raccourci marqueur" });
+    const hotkey = screen.getByRole("button", { name: "Raccourci marqueur : Aucun" });
     expect(hotkey.textContent).toBe("Aucun");
     fireEvent.click(hotkey);
+    expect(hotkey.getAttribute("aria-label")).toBe("Raccourci marqueur : En écoute…");
     fireEvent.keyDown(hotkey, { key: "Control", code: "ControlLeft", ctrlKey: true });
     expect(screen.getByText("Ajoute une touche…")).toBeTruthy();
     fireEvent.keyDown(hotkey, { key: "B", code: "KeyB", ctrlKey: true, shiftKey: true });
     expect(hotkey.textContent).toBe("Ctrl + Maj + B");
+    expect(hotkey.getAttribute("aria-label")).toBe("Raccourci marqueur : Ctrl + Maj + B");
     const cap = screen.getByLabelText("Limite stockage en Go") as HTMLInputElement;
     fireEvent.change(cap, { target: { value: "3" } });
     fireEvent.blur(cap);

@@ -292,7 +292,7 @@ export function ClipList({ clips, loading, error }: { clips: ClipMetadata[]; loa
               <button type="button" aria-label="Page précédente" disabled={shown.page === 0} onClick={() => setPage(shown.page - 1)}>
                 ← précédent
               </button>
-              <span aria-live="polite">
+              <span aria-live="polite" aria-atomic="true">
                 page {shown.page + 1} / {shown.pageCount}
               </span>
               <button
