@@ -192,6 +192,66 @@ TEST(LibraryScreens, StudioListsPagesFavouritesExportsImportsCapturesAndPurges) 
     s.screenshot("purged");
 }
 
+// The marks beside the texts are drawn whatever fonts the desktop has: a
+// mark left to a font that lacks it shows as an empty box (ink only along
+// its edge) or as nothing at all.
+TEST(LibraryScreens, StudioCardMarksDrawInk) {
+    E2E_REQUIRE_DISPLAY();
+    TempHome home;
+    const fs::path video = home.root / "fixture" / "clip.mp4";
+    make_video(video, 2);
+    write_clip(home, "MARK-1", video, now_ms(), 95, false);
+    write_settings(home, studio_settings("x264", 50));
+    Session s(home, "library-marks");
+    Page page{s};
+    open(page, "/me/studio");
+    ASSERT_TRUE(page.until("text('" + card("MARK-1") + " .qv-clip-duration') === ' 1:35'")) << page.text();
+
+    // The window's pixels under the duration's mark, against the card's
+    // background at the crop's corner: how many differ, over the whole crop
+    // and over its middle third, where an empty box has none. The window
+    // paints a little after the page changes: the crop counts once its
+    // corner shows the card's background.
+    const std::string measure = R"JS(
+const [png, selector, done] = arguments;
+const mark = document.querySelector(selector);
+const box = mark.getBoundingClientRect();
+const background = getComputedStyle(mark.closest(".qv-clip-card")).backgroundColor.match(/\d+/g).map(Number);
+const scale = devicePixelRatio;
+const image = new Image();
+image.onerror = () => done({error: "the screenshot does not decode"});
+image.onload = () => {
+  const width = Math.round(box.width * scale), height = Math.round(box.height * scale);
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  const g = canvas.getContext("2d");
+  g.drawImage(image, Math.round(box.left * scale), Math.round(box.top * scale), width, height, 0, 0, width, height);
+  const data = g.getImageData(0, 0, width, height).data;
+  const painted = [0, 1, 2].every((c) => Math.abs(data[c] - background[c]) <= 4);
+  const far = (i) => Math.max(...[0, 1, 2].map((c) => Math.abs(data[i + c] - data[c]))) > 48;
+  let all = 0, middle = 0;
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      if (!far((y * width + x) * 4)) continue;
+      all++;
+      if (x >= width / 3 && x < (2 * width) / 3 && y >= height / 3 && y < (2 * height) / 3) middle++;
+    }
+  done({painted, width, height, all, middle});
+};
+image.src = "data:image/png;base64," + png;
+)JS";
+    json::value ink;
+    ASSERT_TRUE(eventually([&] {
+        ink = s.execute_async(measure, json::array{s.call(boost::beast::http::verb::get, "/screenshot"),
+                                                   json::value(card("MARK-1") + " .qv-clip-duration svg")});
+        return ink.as_object().contains("painted") && ink.at("painted").as_bool();
+    })) << json::serialize(ink);
+    s.screenshot();
+    EXPECT_GE(ink.at("all").as_int64(), 10) << json::serialize(ink);
+    EXPECT_GE(ink.at("middle").as_int64(), 1) << json::serialize(ink);
+}
+
 TEST(LibraryScreens, StudioShowsASettingsReadFailure) {
     E2E_REQUIRE_DISPLAY();
     TempHome home;
