@@ -205,7 +205,7 @@ TEST_F(Watcher, AMatchInProgressAtStartUpIsRecordedToItsEnd) {
     EXPECT_EQ(live->asked_after, (std::vector<std::int64_t>{-1, 7, 7}));
     EXPECT_EQ(recorder->stops, 1);
     EXPECT_EQ(overlay->toasts, (std::vector<bool>{false, true}));
-    EXPECT_FALSE(state.match);
+    EXPECT_FALSE(state.match());
 
     const auto clip = saved("EUW1_42");
     EXPECT_EQ(clip.game_id, 42);
@@ -232,8 +232,8 @@ TEST_F(Watcher, TheBaseMayBeNegative) {
     live->clock.answers = {std::optional<double>{}, std::optional(1.25)};
     cycle();
     cycle(3000ms);
-    ASSERT_TRUE(state.match);
-    EXPECT_DOUBLE_EQ(*state.match->game_time_base, 1.25 - 3.0);
+    ASSERT_TRUE(state.match());
+    EXPECT_DOUBLE_EQ(*state.match()->game_time_base, 1.25 - 3.0);
     EXPECT_EQ(watcher_lines().back(), std::string("INFO ") + kWatcher + "game_time_base = -1.8s target=\"studio.watcher\"");
 }
 
@@ -291,7 +291,7 @@ TEST_F(Watcher, AStopWithoutClipShowsNoToast) {
     cycle();
     EXPECT_EQ(recorder->stops, 1);
     EXPECT_EQ(overlay->toasts, std::vector<bool>{false});
-    EXPECT_FALSE(state.match);
+    EXPECT_FALSE(state.match());
 }
 
 TEST_F(Watcher, OnlyTheExactPhaseIsInProgress) {
@@ -314,7 +314,7 @@ TEST_F(Watcher, ASessionWithoutGameIdRecordsUnderAutoAndTheUnixTime) {
     const long long secs = std::stoll(id.substr(5));
     EXPECT_GE(secs, before);
     EXPECT_LE(secs, before + 5);
-    EXPECT_EQ(state.match->game_id, std::nullopt);
+    EXPECT_EQ(state.match()->game_id, std::nullopt);
 }
 
 // Where the local player's name comes from.
@@ -341,8 +341,8 @@ TEST_F(Watcher, TheLocalPlayerComesFromTheClientElseFromTheGame) {
         lcu->summoner.answers = {c.from_client};
         live->name.answers = {c.from_game};
         cycle();
-        ASSERT_TRUE(state.match) << c.what;
-        EXPECT_EQ(state.match->local_player, c.expected) << c.what;
+        ASSERT_TRUE(state.match()) << c.what;
+        EXPECT_EQ(state.match()->local_player, c.expected) << c.what;
         const auto lines = watcher_lines();
         if (c.line) {
             EXPECT_NE(lines.back().find(c.line), std::string::npos) << c.what << ": " << lines.back();
@@ -368,7 +368,7 @@ TEST_F(Watcher, AFailedEventPollKeepsTheLastIdAndIsLoggedAtDebug) {
     cycle();
     cycle();
     EXPECT_EQ(live->asked_after, (std::vector<std::int64_t>{-1, 4, 4}));
-    EXPECT_EQ(state.match->events.size(), 1u);
+    EXPECT_EQ(state.match()->events.size(), 1u);
     bool logged = false;
     for (const auto& l : watcher_lines())
         logged |= l == std::string("DEBUG ") + kWatcher +
