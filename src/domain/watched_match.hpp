@@ -41,6 +41,20 @@ public:
         std::lock_guard lock(mutex_);
         return match_;
     }
+    // The held match without its events (which only grow): what a poll
+    // needs, without copying the whole timeline every cycle.
+    std::optional<WatchedMatch> peek() const {
+        std::lock_guard lock(mutex_);
+        if (!match_) return std::nullopt;
+        WatchedMatch out;
+        out.clip_id = match_->clip_id;
+        out.game_id = match_->game_id;
+        out.game_time_base = match_->game_time_base;
+        out.local_player = match_->local_player;
+        out.last_event_id = match_->last_event_id;
+        out.started = match_->started;
+        return out;
+    }
     // Lets `change` edit the held match when it is still the one of
     // `clip_id`; false (nothing called) when it was taken meanwhile.
     bool update(const std::string& clip_id, const std::function<void(WatchedMatch&)>& change) {

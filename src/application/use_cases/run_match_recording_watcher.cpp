@@ -116,7 +116,7 @@ boost::asio::awaitable<void> watcher_cycle(const WatcherPorts& ports, WatcherSta
 
     if (in_progress && !state.was_in_progress) co_await on_rising_edge(ports, state, *session, options);
     if (in_progress) {
-        if (auto match = state.watched->snapshot()) co_await poll_live_data(ports, *state.watched, *match, options);
+        if (auto match = state.watched->peek()) co_await poll_live_data(ports, *state.watched, *match, options);
     }
     if (!in_progress && state.was_in_progress) co_await on_falling_edge(ports, state);
     state.was_in_progress = in_progress;
