@@ -175,8 +175,24 @@ public:
 //   times are wall-clock epoch milliseconds.
 class RecorderPort {
 public:
+    // Settings made ready for a start (the automatic encoder resolved).
+    using PrepareStart = std::function<Task<StudioSettings>()>;
+
     virtual ~RecorderPort() = default;
     virtual Task<Unit> start(std::string match_id, StudioSettings settings) = 0;
+    // A start whose settings take time to make ready (encoder detection and
+    // trial encodes): the recorder counts as busy from the call on, so that a
+    // stop arriving meanwhile waits and stops the capture once it exists.
+    // This default, for recorders without concurrent callers, prepares and
+    // then starts.
+    virtual Task<Unit> start_prepared(std::string match_id, PrepareStart prepare) {
+        auto settings = co_await prepare();
+        if (!settings) co_return std::unexpected(std::move(settings.error()));
+        co_return co_await start(std::move(match_id), std::move(*settings));
+    }
+    // Whether a capture runs or a start is under way: what an ending of the
+    // program must wait for and stop. Never waits.
+    virtual bool capture_or_start() { return recording_state().running; }
     virtual Task<std::optional<StoppedRecording>> stop() = 0;
     // Never waits, never fails: the idle state while another operation holds
     // the recorder.
@@ -216,6 +232,26 @@ public:
         auto saved = save_clip(**clip);
         if (!saved) return std::unexpected(std::move(saved.error()));
         return true;
+    }
+
+    // The same three operations on a clip whose folder was fixed elsewhere
+    // (a capture keeps the folder it started in, whatever the clip root is
+    // by the time it stops). `folder` is a clip folder: its last component is
+    // the clip id. These defaults, for stores with a single root, address
+    // the clip by its id.
+    virtual Result<Unit> save_clip_in(const std::filesystem::path& folder, const ClipMetadata& clip) {
+        (void)folder;
+        return save_clip(clip);
+    }
+    virtual Result<bool> update_clip_in(const std::filesystem::path& folder, const std::string& clip_id,
+                                        const std::function<void(ClipMetadata&)>& change) {
+        (void)folder;
+        return update_clip(clip_id, change);
+    }
+    virtual Result<std::vector<double>> read_bookmarks_in(const std::filesystem::path& folder,
+                                                          const std::string& clip_id) {
+        (void)folder;
+        return read_bookmarks(clip_id);
     }
 };
 

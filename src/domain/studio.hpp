@@ -4,6 +4,7 @@
 #include "json/record.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,7 +97,10 @@ struct EncoderCapabilities {
 };
 
 // The result of stopping a capture. `resolution` and `fps` are those the
-// video was captured with, whatever the settings say by the time it stops.
+// video was captured with, whatever the settings say by the time it stops;
+// `folder` is the clip folder fixed when the capture started (where its
+// video and bookmarks are), whatever `outputDir` says by then. Empty when
+// the recorder does not know it: the clip is then addressed by its id.
 struct StoppedRecording {
     std::string match_id;
     std::uint64_t duration_s = 0;
@@ -106,6 +110,7 @@ struct StoppedRecording {
     Encoder encoder = Encoder::X264;
     Resolution resolution = Resolution::P1080;
     FrameRate fps = FrameRate::Fps60;
+    std::filesystem::path folder;
     friend bool operator==(const StoppedRecording&, const StoppedRecording&) = default;
 };
 

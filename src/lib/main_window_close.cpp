@@ -14,7 +14,8 @@ constexpr std::string_view kModule = "quorvane_lib";
 boost::asio::awaitable<void> stop_then(std::shared_ptr<const presentation::AppState> state,
                                        std::function<void()> done) {
     log::info(kModule, "the main window closes during a recording: stopping it first");
-    auto stopped = co_await application::stop_match_recording(std::nullopt, state->recorder, state->clip_store);
+    auto stopped = co_await application::stop_keeping_match(state->watched_match, state->recorder, state->clip_store,
+                                                             application::UnwatchedGameId::FromClipId);
     if (!stopped) {
         log::warn(kModule, "stopping the recording before closing failed: {}", stopped.error().display());
     } else if (*stopped) {
@@ -27,7 +28,7 @@ boost::asio::awaitable<void> stop_then(std::shared_ptr<const presentation::AppSt
 
 void before_main_window_close(const AppHandle& app, std::function<void()> done) {
     auto state = app ? app->state<presentation::AppState>() : nullptr;
-    if (!state || !state->recorder || !state->clip_store || !state->recorder->recording_state().running) {
+    if (!state || !state->recorder || !state->clip_store || !state->recorder->capture_or_start()) {
         done();
         return;
     }

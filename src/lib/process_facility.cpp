@@ -3,6 +3,7 @@
 #include "lib/shell_facilities.hpp"
 
 #include "application/use_cases/keep_recording.hpp"
+#include "application/use_cases/match_recording.hpp"
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
 #include "infrastructure/process/relaunch.hpp"
@@ -33,8 +34,7 @@ public:
             if (const auto* o = c.args.if_object()) {
                 if (const auto* v = o->if_contains("code"); v && v->is_int64()) code = static_cast<int>(v->as_int64());
             }
-            c.respond(boost::json::value(nullptr));
-            c.host.end_process(code);
+            base::spawn(exit(c.host.shared_host(), c.respond, code), kModule);
             return true;
         }
         return false;
@@ -46,7 +46,8 @@ private:
     // stopped, the program goes on running.
     static boost::asio::awaitable<void> restart(std::shared_ptr<shell::FacilityHost> host, shell::Responder respond) {
         application::CapturePorts ports;
-        if (auto state = host->state<presentation::AppState>()) ports = {state->recorder, state->clip_store};
+        if (auto state = host->state<presentation::AppState>())
+            ports = {state->recorder, state->clip_store, state->watched_match};
         auto relaunch = [] {
             return infrastructure::process::launch(infrastructure::process::own_executable(),
                                                    infrastructure::process::own_arguments());
@@ -59,6 +60,22 @@ private:
         }
         respond(boost::json::value(nullptr));
         host->end_process(0);
+    }
+
+    // An exit keeps a running capture (or one being started) as a clip, as
+    // closing the main window does; the program ends whether or not that
+    // worked.
+    static boost::asio::awaitable<void> exit(std::shared_ptr<shell::FacilityHost> host, shell::Responder respond,
+                                             int code) {
+        if (auto state = host->state<presentation::AppState>();
+            state && state->recorder && state->clip_store && state->recorder->capture_or_start()) {
+            auto kept = co_await application::stop_keeping_match(state->watched_match, state->recorder,
+                                                                 state->clip_store,
+                                                                 application::UnwatchedGameId::FromClipId);
+            if (!kept) log::warn(kModule, "recording stopped at exit without its clip: {}", kept.error().display());
+        }
+        respond(boost::json::value(nullptr));
+        host->end_process(code);
     }
 };
 

@@ -24,11 +24,15 @@ constexpr std::string_view kModule = "quorvane_lib::lib::run";
 
 // A capture still running when the application ends normally (main window
 // closed, SIGTERM, SIGINT) is stopped like any other, so that ffmpeg
-// finalises the video and its clip.json is written: the clip stays in the
-// library. It waits for ffmpeg as long as a stop does.
+// finalises the video and its clip.json is written with the watched match's
+// game id and timeline: the clip stays in the library as at a match's end.
+// A start still under way is waited for. It waits for ffmpeg as long as a
+// stop does.
 void stop_capture_at_exit(const std::shared_ptr<const presentation::AppState>& state) {
     if (!state || !state->recorder || !state->clip_store) return;
-    auto stopped = base::run_sync(application::stop_match_recording(std::nullopt, state->recorder, state->clip_store));
+    auto stopped = base::run_sync(application::stop_keeping_match(state->watched_match, state->recorder,
+                                                                  state->clip_store,
+                                                                  application::UnwatchedGameId::FromClipId));
     if (!stopped) {
         log::warn(kModule, "recording stopped at exit without its clip: {}", stopped.error().display());
     } else if (*stopped) {

@@ -82,6 +82,7 @@ void setup(const AppHandle& app) {
     state.live_client = std::make_shared<infrastructure::live_client::LiveClientAdapter>(live_client_options());
     state.clip_extractor = std::make_shared<infrastructure::ffmpeg::FfmpegExtractor>(app);
     state.overlay = std::make_shared<infrastructure::overlay::OverlayAdapter>(app, studio_settings);
+    state.watched_match = std::make_shared<domain::WatchedMatchSlot>();
 
     // 4. The hotkey from the stored settings; unreadable settings give the default.
     std::string accelerator = kDefaultAccelerator;
@@ -95,7 +96,7 @@ void setup(const AppHandle& app) {
     base::spawn(application::run_match_recording_watcher(application::WatcherPorts{
               stored->lcu, stored->studio_settings, stored->encoder_detector, stored->recorder, stored->clip_store,
               stored->live_client, stored->overlay},
-                                                       watcher_options()),
+                                                       watcher_options(), stored->watched_match),
           "quorvane_lib::application::use_cases::run_match_recording_watcher");
 
     // 7. The bookmark hotkey.

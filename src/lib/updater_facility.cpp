@@ -228,7 +228,7 @@ private:
             done(boost::json::value(nullptr));
             co_return;
         }
-        if (app_state && app_state->recorder && app_state->recorder->recording_state().running) {
+        if (app_state && app_state->recorder && app_state->recorder->capture_or_start()) {
             log::info(kModule, "update {} waits for the running capture to end", staged->update.version_text);
             co_await application::wait_for_capture_end(app_state->recorder, kCapturePoll);
         }

@@ -146,3 +146,38 @@ TEST_F(Recording, TheSidebarShowsRecOnlyWhileACaptureRuns) {
     ASSERT_TRUE(is_ok(stopped)) << json::serialize(stopped);
     EXPECT_EQ(wait_in_page(s, "!" + entry + ".querySelector('.qv-rec')", marks), json::value("undefined|undefined"));
 }
+
+// outputDir changed while a capture runs: the capture's video, bookmarks and
+// clip.json stay in one folder, the one it started in; the new folder gets
+// nothing, and the clip is listed once outputDir points there again.
+TEST_F(Recording, ChangingTheOutputFolderMidCaptureKeepsOneFolder) {
+    auto& s = *session_;
+    const fs::path first = home_->root / "first-clips";
+    const fs::path moved = home_->root / "moved-clips";
+    auto settings = s.invoke("studio_get_settings");
+    ASSERT_TRUE(is_ok(settings)) << json::serialize(settings);
+    json::object changed = settings.at("ok").as_object();
+    changed["outputDir"] = first.string();
+    ASSERT_TRUE(is_ok(s.invoke("studio_set_settings", {{"settings", changed}})));
+
+    const std::string id = start("MANUAL-1700000000600");
+    std::this_thread::sleep_for(2s);
+    changed["outputDir"] = moved.string();
+    ASSERT_TRUE(is_ok(s.invoke("studio_set_settings", {{"settings", changed}})));
+    ASSERT_TRUE(is_ok(s.invoke("studio_write_bookmark")));
+    std::this_thread::sleep_for(1s);
+    auto stopped = s.invoke("studio_stop_recording");
+    ASSERT_TRUE(is_ok(stopped)) << json::serialize(stopped);
+
+    for (const char* f : {"full.mp4", "bookmarks.json", "clip.json"}) EXPECT_TRUE(fs::exists(first / id / f)) << f;
+    EXPECT_FALSE(fs::exists(moved / id));
+    EXPECT_EQ(static_cast<std::uint64_t>(stopped.at("ok").at("sizeBytes").as_int64()), fs::file_size(first / id / "full.mp4"));
+    EXPECT_EQ(s.invoke("studio_list_clips"), json::parse(R"({"ok":[]})"));
+
+    changed["outputDir"] = first.string();
+    ASSERT_TRUE(is_ok(s.invoke("studio_set_settings", {{"settings", changed}})));
+    auto listed = s.invoke("studio_list_clips");
+    ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);
+    ASSERT_EQ(listed.at("ok").as_array().size(), 1u);
+    EXPECT_EQ(listed.at("ok").as_array()[0], stopped.at("ok"));
+}

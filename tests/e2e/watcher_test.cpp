@@ -10,6 +10,7 @@
 
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/lockfile_env.hpp"
+#include "fixtures/media_probe.hpp"
 
 #include <atomic>
 #include <mutex>
@@ -96,13 +97,17 @@ protected:
                                                {"QUORVANE_TEST_WATCHER_PERIOD_MS", "500"}});
     }
     void TearDown() override {
-        if (session_) session_->screenshot();
+        if (session_ && !ended_) session_->screenshot();
     }
     void set_phase(const std::string& json_text) {
         std::lock_guard lock(mutex_);
         phase_ = json_text;
     }
     json::value toasts() { return session_->eval_in("overlay", "return window.__e2e_toasts;"); }
+    // A match under way when the program ends (`end` ends it), with a
+    // bookmark and outputDir changed mid-match: the clip in the folder the
+    // capture started in keeps the game id and the events collected so far.
+    void end_during_a_match(const std::function<void(Session&)>& end, const std::string& exit_line);
     fs::path clip_dir() const { return home_->home / ".quorvane" / "clips" / "EUW1_42"; }
 
     FakePeer client_;
@@ -112,6 +117,7 @@ protected:
     std::atomic<std::int64_t> ready_ms_{0};
     std::unique_ptr<TempHome> home_;
     std::unique_ptr<Session> session_;
+    bool ended_ = false; // the program has ended: no window to show
 };
 
 } // namespace
@@ -205,4 +211,57 @@ TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectKeepsIt) {
     EXPECT_EQ(read_file(clip_dir() / "clip.json"), clip_text);
     EXPECT_EQ(fs::file_size(clip_dir() / "full.mp4"), video_size);
     EXPECT_EQ(toasts().as_array().size(), 2u) << "no toast for a start that failed";
+}
+
+void Watcher::end_during_a_match(const std::function<void(Session&)>& end, const std::string& exit_line) {
+    auto& s = *session_;
+    set_phase(R"({"phase":"InProgress","gameData":{"gameId":42}})");
+    ASSERT_TRUE(s.wait_for_log("starting ffmpeg sidecar", 60s)) << s.log();
+    ready_ms_ = wall_ms();
+    ASSERT_TRUE(s.wait_for_log("game_time_base = ", 20s)) << s.log();
+    // Past the last scripted event's game time (5 s), so that all of them
+    // lie within the video.
+    std::this_thread::sleep_for(4s);
+    auto bookmark = s.invoke("studio_write_bookmark");
+    ASSERT_TRUE(is_ok(bookmark)) << json::serialize(bookmark);
+
+    const fs::path moved = home_->root / "moved-clips";
+    auto settings = s.invoke("studio_get_settings");
+    ASSERT_TRUE(is_ok(settings)) << json::serialize(settings);
+    json::object changed = settings.at("ok").as_object();
+    changed["outputDir"] = moved.string();
+    ASSERT_TRUE(is_ok(s.invoke("studio_set_settings", {{"settings", changed}})));
+    std::this_thread::sleep_for(2s);
+
+    end(s);
+    ended_ = true;
+    ASSERT_TRUE(s.wait_for_exit(60s)) << s.log();
+    EXPECT_NE(s.log().find(exit_line), std::string::npos) << s.log();
+
+    for (const char* f : {"full.mp4", "bookmarks.json", "clip.json"}) EXPECT_TRUE(fs::exists(clip_dir() / f)) << f;
+    EXPECT_FALSE(fs::exists(moved / "EUW1_42"));
+    EXPECT_GT(quorvane::testing::probed_duration(clip_dir() / "full.mp4"), 2.0);
+    const std::string clip_text = read_file(clip_dir() / "clip.json");
+    const auto clip = json::parse(clip_text);
+    EXPECT_EQ(clip.at("gameId").as_int64(), 42);
+    std::multiset<std::string> expected_tags{"bookmark"};
+    for (const auto& e : kEvents)
+        if (e.tag) expected_tags.insert(e.tag);
+    std::multiset<std::string> tags;
+    for (const auto& ev : clip.at("events").as_array()) tags.insert(std::string(ev.at("tag").as_string()));
+    EXPECT_EQ(tags, expected_tags) << clip_text;
+}
+
+TEST_F(Watcher, TerminatingTheProgramDuringAMatchKeepsItsGameIdAndTimeline) {
+    end_during_a_match([](Session& s) { ASSERT_EQ(::kill(s.program_pid(), SIGTERM), 0); },
+                       "recording EUW1_42 stopped at exit");
+}
+
+TEST_F(Watcher, ClosingTheWindowDuringAMatchKeepsItsGameIdAndTimeline) {
+    end_during_a_match(
+        [](Session& s) {
+            s.execute("setTimeout(() => window.webkit.messageHandlers.quorvane.postMessage("
+                      "{cmd: 'plugin:window|close', args: {}}), 50); return null;");
+        },
+        "recording EUW1_42 saved before closing");
 }

@@ -315,6 +315,38 @@ TEST_F(ClipStoreTest, SaveWritesThePrettyFileAtomicallyAndGetReadsIt) {
     EXPECT_EQ(entries(root / "EUW1_7301"), std::vector<std::string>{"clip.json"});
 }
 
+// A capture's own folder, whatever the root says now: the clip is written,
+// updated and its bookmarks read there; a folder that is not the clip's id,
+// or a link in its place, is refused.
+TEST_F(ClipStoreTest, AClipInItsOwnFolderIsAddressedThereWhateverTheRoot) {
+    const fs::path kept = base / "kept";
+    const fs::path folder = kept / "EUW1_5";
+    write_file(folder / "bookmarks.json", R"({"bookmarks":[{"offsetS":3}]})");
+    ClipMetadata c = clip("EUW1_5", 10);
+    ASSERT_TRUE(store->save_clip_in(folder, c));
+    EXPECT_EQ(read_file(folder / "clip.json"), j::to_pretty_text(c));
+    EXPECT_FALSE(fs::exists(root / "EUW1_5"));
+    EXPECT_EQ(store->read_bookmarks_in(folder, "EUW1_5").value(), std::vector<double>{3.0});
+    auto updated = store->update_clip_in(folder, "EUW1_5", [](ClipMetadata& m) { m.favorite = true; });
+    ASSERT_TRUE(updated && *updated);
+    c.favorite = true;
+    EXPECT_EQ(read_file(folder / "clip.json"), j::to_pretty_text(c));
+
+    auto elsewhere = store->save_clip_in(kept / "other", c);
+    ASSERT_FALSE(elsewhere);
+    EXPECT_EQ(elsewhere.error().display(), "infrastructure failure: invalid clip id: \"other\"");
+    EXPECT_FALSE(fs::exists(kept / "other"));
+
+    put_clip(base / "outside", clip("EUW1_6", 1));
+    const std::string before = read_file(base / "outside" / "clip.json");
+    fs::create_directory_symlink(base / "outside", kept / "EUW1_6");
+    EXPECT_FALSE(store->save_clip_in(kept / "EUW1_6", clip("EUW1_6", 2)));
+    auto linked = store->update_clip_in(kept / "EUW1_6", "EUW1_6", [](ClipMetadata& m) { m.favorite = true; });
+    ASSERT_TRUE(linked);
+    EXPECT_FALSE(*linked);
+    EXPECT_EQ(read_file(base / "outside" / "clip.json"), before);
+}
+
 TEST_F(ClipStoreTest, GetReportsUnreadableAndInvalidFiles) {
     write_file(root / "bad" / "clip.json", "{");
     auto bad = store->get_clip("bad");

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -463,4 +465,155 @@ TEST(RecordingCommands, IdleStateAndCapabilitiesAnswers) {
     auto caps = run_sync(cmd::studio_get_capabilities(state));
     ASSERT_FALSE(caps);
     EXPECT_EQ(caps.error().text(), "infrastructure failure: ffmpeg spawn: No such file or directory");
+}
+
+// --- a capture's life against what happens around it ------------------------------------------------
+
+namespace {
+
+namespace cmd = quorvane::presentation::commands;
+
+bool process_gone(const fs::path& pid_file) {
+    std::ifstream in(pid_file);
+    pid_t pid = 0;
+    if (!(in >> pid) || pid <= 0) return false;
+    for (int i = 0; i < 200; ++i) {
+        if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+        std::this_thread::sleep_for(25ms);
+    }
+    return false;
+}
+
+} // namespace
+
+// The encoder list takes 1.5 s; a stop sent meanwhile waits for the capture
+// and stops it: the start answers null, the stop the saved clip, and no
+// ffmpeg is left running.
+TEST_F(RecorderTest, AStopDuringASlowStartStopsTheCaptureOnceItExists) {
+    const fs::path pid_file = dir_ / "capture.pid";
+    fake("if [ \"$2\" = -encoders ]; then sleep 1.5; echo ' V..... libx264'; exit 0; fi\n" + std::string(kLastArg) +
+         "echo $$ > '" + pid_file.string() + "'\nprintf 'fake video' > \"$out\"\n" + kWaitForQ);
+    auto settings = std::make_shared<FakeSettings>();
+    settings->result = settings_;
+    settings->result->encoder = EncoderPreference::Auto;
+    quorvane::presentation::AppState state;
+    auto rec = recorder();
+    state.recorder = rec;
+    state.studio_settings = settings;
+    state.encoder_detector = std::make_shared<ff::FfmpegEncoderDetector>(app_);
+    state.clip_store = std::make_shared<quorvane::infrastructure::clip_store::ClipStoreAdapter>(settings);
+
+    std::thread starter;
+    std::optional<bool> start_ok;
+    starter = std::thread([&] { start_ok = run_sync(cmd::studio_start_recording("MANUAL-7", state)).has_value(); });
+    for (int i = 0; i < 200 && runs() == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(runs(), 1u) << "the detection runs";
+    EXPECT_TRUE(rec->capture_or_start());
+
+    auto stopped = run_sync(cmd::studio_stop_recording(std::nullopt, state));
+    starter.join();
+    EXPECT_EQ(start_ok, true);
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(*stopped) << "the capture that began meanwhile was stopped";
+    EXPECT_EQ((*stopped)->match_id, "MANUAL-7");
+    EXPECT_EQ((*stopped)->size_bytes, 10u);
+    EXPECT_TRUE(fs::exists(root_ / "MANUAL-7" / "clip.json"));
+    EXPECT_TRUE(process_gone(pid_file)) << "no capture left running";
+    EXPECT_FALSE(rec->capture_or_start());
+    auto again = run_sync(cmd::studio_stop_recording(std::nullopt, state));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+}
+
+// A probe that never ends is killed at its deadline, logged, and counts as
+// nothing offered / not working; the start goes on with x264.
+TEST_F(RecorderTest, AHungProbeIsKilledAtItsDeadlineAndTheStartGoesOnWithX264) {
+    const fs::path probe_pid = dir_ / "probe.pid";
+    const std::string hang = "echo $$ > '" + probe_pid.string() + "'; exec sleep 30";
+    const std::string capture = "for a; do echo \"$a\"; done > '" + (dir_ / "capture.args").string() + "'\n" +
+                                kLastArg + "printf 'fake video' > \"$out\"\n" + kWaitForQ;
+    struct Case {
+        const char* what;
+        std::string probes;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"list", "if [ \"$2\" = -encoders ]; then " + hang + "; fi\n",
+         "WARN quorvane_lib::infrastructure::ffmpeg::encoder_detect: ffmpeg encoder list did not end within 0.3s, "
+         "killed; no encoder counts as offered target=\"studio.encoders\""},
+        {"trial",
+         "if [ \"$2\" = -encoders ]; then echo ' V..... h264_nvenc'; exit 0; fi\n"
+         "if [ \"$1\" = -hide_banner ]; then " + hang + "; fi\n",
+         "WARN quorvane_lib::infrastructure::ffmpeg::encoder_detect: trial encode with Nvenc did not end within 0.3s, "
+         "killed; counted as not working target=\"studio.encoders\""},
+    };
+    for (const auto& c : cases) {
+        fs::remove(probe_pid);
+        fake(c.probes + capture);
+        quorvane::log::Capture logs;
+        auto settings = std::make_shared<FakeSettings>();
+        settings->result = settings_;
+        settings->result->encoder = EncoderPreference::Auto;
+        auto detector = std::make_shared<ff::FfmpegEncoderDetector>(app_, ff::EncoderDetectorOptions{300ms});
+        auto rec = recorder();
+        const auto begin = std::chrono::steady_clock::now();
+        const std::string id = std::string("MANUAL-hung-") + c.what;
+        ASSERT_TRUE(run_sync(app::start_match_recording(id, settings, detector, rec))) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s) << c.what;
+        EXPECT_TRUE(process_gone(probe_pid)) << c.what;
+        EXPECT_EQ(rec->recording_state().encoder, Encoder::X264) << c.what;
+        for (int i = 0; i < 200 && read_file(dir_ / "capture.args").find("libx264") == std::string::npos; ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_NE(read_file(dir_ / "capture.args").find("\nlibx264\n"), std::string::npos) << c.what;
+        const auto lines = logs.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.warning), lines.end()) << c.what;
+        ASSERT_TRUE(run_sync(rec->stop()));
+    }
+}
+
+// outputDir changes while a capture runs: its video, bookmarks, clip.json
+// and timeline all stay in the folder it started in; the new folder gets
+// nothing, and the clip is listed from its own root.
+TEST_F(RecorderTest, TheClipFolderIsFixedWhenTheCaptureStarts) {
+    fake(std::string(kLastArg) + "printf 'fake video' > \"$out\"\n" + kWaitForQ);
+    auto settings = std::make_shared<FakeSettings>();
+    settings->result = settings_;
+    auto store = std::make_shared<quorvane::infrastructure::clip_store::ClipStoreAdapter>(settings);
+    auto rec = recorder();
+    ASSERT_TRUE(run_sync(rec->start("EUW1_77", settings_)));
+    const fs::path moved = dir_ / "elsewhere";
+    settings->result->output_dir = moved.string();
+    ASSERT_TRUE(run_sync(rec->write_bookmark()));
+
+    auto watched = std::make_shared<quorvane::domain::WatchedMatchSlot>();
+    quorvane::domain::WatchedMatch match;
+    match.clip_id = "EUW1_77";
+    match.game_id = 77;
+    match.game_time_base = 5.0;
+    LiveEvent dragon;
+    dragon.event_id = 1;
+    dragon.event_name = "DragonKill";
+    dragon.event_time = 5.0;
+    match.events.push_back(dragon);
+    watched->put(match);
+    auto kept = run_sync(app::stop_keeping_match(watched, rec, store));
+    ASSERT_TRUE(kept && *kept);
+
+    const fs::path folder = root_ / "EUW1_77";
+    for (const char* f : {"full.mp4", "bookmarks.json", "clip.json"}) EXPECT_TRUE(fs::exists(folder / f)) << f;
+    EXPECT_FALSE(fs::exists(moved / "EUW1_77"));
+    auto clip = quorvane::json::from_text<ClipMetadata>(read_file(folder / "clip.json"));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->game_id, 77);
+    EXPECT_EQ(clip->size_bytes, 10u);
+    ASSERT_EQ(clip->events.size(), 2u);
+    EXPECT_EQ(clip->events[0].tag, "dragon");
+    EXPECT_EQ(clip->events[1].tag, "bookmark");
+    EXPECT_FALSE(watched->snapshot()) << "the match went with its clip";
+
+    settings->result->output_dir = root_.string();
+    auto listed = store->list_clips();
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front(), *clip);
 }

@@ -2,6 +2,7 @@
 // phase, live polling, the corrected game-time base, failed polls and
 // starts, and the loop's timing.
 
+#include "application/use_cases/match_recording.hpp"
 #include "application/use_cases/run_match_recording_watcher.hpp"
 #include "base/logging.hpp"
 #include "support/log_capture.hpp"
@@ -205,7 +206,7 @@ TEST_F(Watcher, AMatchInProgressAtStartUpIsRecordedToItsEnd) {
     EXPECT_EQ(live->asked_after, (std::vector<std::int64_t>{-1, 7, 7}));
     EXPECT_EQ(recorder->stops, 1);
     EXPECT_EQ(overlay->toasts, (std::vector<bool>{false, true}));
-    EXPECT_FALSE(state.match);
+    EXPECT_FALSE(state.match());
 
     const auto clip = saved("EUW1_42");
     EXPECT_EQ(clip.game_id, 42);
@@ -232,8 +233,8 @@ TEST_F(Watcher, TheBaseMayBeNegative) {
     live->clock.answers = {std::optional<double>{}, std::optional(1.25)};
     cycle();
     cycle(3000ms);
-    ASSERT_TRUE(state.match);
-    EXPECT_DOUBLE_EQ(*state.match->game_time_base, 1.25 - 3.0);
+    ASSERT_TRUE(state.match());
+    EXPECT_DOUBLE_EQ(*state.match()->game_time_base, 1.25 - 3.0);
     EXPECT_EQ(watcher_lines().back(), std::string("INFO ") + kWatcher + "game_time_base = -1.8s target=\"studio.watcher\"");
 }
 
@@ -291,7 +292,7 @@ TEST_F(Watcher, AStopWithoutClipShowsNoToast) {
     cycle();
     EXPECT_EQ(recorder->stops, 1);
     EXPECT_EQ(overlay->toasts, std::vector<bool>{false});
-    EXPECT_FALSE(state.match);
+    EXPECT_FALSE(state.match());
 }
 
 TEST_F(Watcher, OnlyTheExactPhaseIsInProgress) {
@@ -314,7 +315,7 @@ TEST_F(Watcher, ASessionWithoutGameIdRecordsUnderAutoAndTheUnixTime) {
     const long long secs = std::stoll(id.substr(5));
     EXPECT_GE(secs, before);
     EXPECT_LE(secs, before + 5);
-    EXPECT_EQ(state.match->game_id, std::nullopt);
+    EXPECT_EQ(state.match()->game_id, std::nullopt);
 }
 
 // Where the local player's name comes from.
@@ -341,8 +342,8 @@ TEST_F(Watcher, TheLocalPlayerComesFromTheClientElseFromTheGame) {
         lcu->summoner.answers = {c.from_client};
         live->name.answers = {c.from_game};
         cycle();
-        ASSERT_TRUE(state.match) << c.what;
-        EXPECT_EQ(state.match->local_player, c.expected) << c.what;
+        ASSERT_TRUE(state.match()) << c.what;
+        EXPECT_EQ(state.match()->local_player, c.expected) << c.what;
         const auto lines = watcher_lines();
         if (c.line) {
             EXPECT_NE(lines.back().find(c.line), std::string::npos) << c.what << ": " << lines.back();
@@ -368,7 +369,7 @@ TEST_F(Watcher, AFailedEventPollKeepsTheLastIdAndIsLoggedAtDebug) {
     cycle();
     cycle();
     EXPECT_EQ(live->asked_after, (std::vector<std::int64_t>{-1, 4, 4}));
-    EXPECT_EQ(state.match->events.size(), 1u);
+    EXPECT_EQ(state.match()->events.size(), 1u);
     bool logged = false;
     for (const auto& l : watcher_lines())
         logged |= l == std::string("DEBUG ") + kWatcher +
@@ -396,6 +397,51 @@ TEST_F(Watcher, AReEntryForTheSameGameKeepsTheFirstClip) {
     bool warned = false;
     for (const auto& l : watcher_lines()) warned |= l.find("start failed: infrastructure failure: clip already exists") != std::string::npos;
     EXPECT_TRUE(warned);
+}
+
+// The program ends mid-match (window closed, SIGTERM, restart): the exit stop
+// keeps the capture as the match's end would, with its game id and the
+// events collected so far; the watcher's own end then finds nothing left.
+TEST_F(Watcher, AnExitStopKeepsTheWatchedMatchsGameIdAndEvents) {
+    lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("EndOfGame", 42)};
+    lcu->summoner.answers = {summoner("Nova", "EUW")};
+    live->clock.answers = {std::optional(10.0)};
+    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "ChampionKill", 40.0, "Nova")}),
+                            std::optional(std::vector<LiveEvent>{event(2, "Ace", 50.0)})};
+    cycle();
+    cycle();
+    auto kept = base::run_sync(application::stop_keeping_match(state.watched, recorder, library.store,
+                                                                application::UnwatchedGameId::FromClipId));
+    ASSERT_TRUE(kept && *kept);
+    const auto clip = saved("EUW1_42");
+    EXPECT_EQ(clip.game_id, 42);
+    ASSERT_EQ(clip.events.size(), 2u);
+    EXPECT_EQ(clip.events[0].tag, "kill");
+    EXPECT_DOUBLE_EQ(clip.events[0].video_offset_s, 30.0);
+    EXPECT_EQ(clip.events[1].tag, "ace");
+    EXPECT_FALSE(state.match());
+
+    cycle();
+    EXPECT_EQ(recorder->stops, 2);
+    EXPECT_EQ(saved("EUW1_42"), clip);
+    EXPECT_EQ(overlay->toasts, std::vector<bool>{false}) << "the watcher's stop found no capture";
+}
+
+// A stop of another capture than the watched one (the match's capture was
+// stopped and a test capture started meanwhile) leaves the watched match be.
+TEST_F(Watcher, AStopClaimsOnlyTheMatchOfTheCaptureItStopped) {
+    lcu->sessions.answers = {phase("InProgress", 42)};
+    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "Ace", 5.0)})};
+    cycle();
+    recorder->running = "MANUAL-5";
+    auto kept = base::run_sync(application::stop_keeping_match(state.watched, recorder, library.store,
+                                                                application::UnwatchedGameId::FromClipId));
+    ASSERT_TRUE(kept && *kept);
+    const auto manual = saved("MANUAL-5");
+    EXPECT_EQ(manual.game_id, std::nullopt);
+    EXPECT_TRUE(manual.events.empty());
+    ASSERT_TRUE(state.match());
+    EXPECT_EQ(state.match()->clip_id, "EUW1_42");
 }
 
 namespace {

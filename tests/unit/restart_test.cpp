@@ -136,6 +136,23 @@ TEST(Restart, WaitsForTheRunningCaptureToBeStoppedAndKept) {
     EXPECT_EQ(relaunches, 1);
 }
 
+// The watcher's match of the capture lends the clip its game id and events.
+TEST(Restart, TheWatchedMatchKeepsItsGameIdAndTimeline) {
+    auto recorder = std::make_shared<SlowRecorder>();
+    auto clips = std::make_shared<SavedClips>();
+    auto watched = std::make_shared<domain::WatchedMatchSlot>();
+    domain::WatchedMatch match;
+    match.clip_id = "EUW1_7001";
+    match.game_id = 9;
+    watched->put(match);
+    application::CapturePorts ports{recorder, clips, watched};
+    auto r = base::run_sync(application::restart_keeping_capture(ports, [] { return std::expected<void, std::string>{}; }));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(clips->count(), 1u);
+    EXPECT_EQ(clips->saved[0].game_id, 9);
+    EXPECT_FALSE(watched->snapshot());
+}
+
 TEST(Restart, AnInstallWaitsUntilTheCaptureEnds) {
     auto recorder = std::make_shared<SlowRecorder>();
     std::thread ender([&] {

@@ -162,10 +162,12 @@ ClipEvent bookmark_clip_event(double offset_s) {
 domain::Result<domain::Unit> finalize_clip_events(std::shared_ptr<domain::ClipStorePort> clip_store,
                                                   const std::string& clip_id, std::uint64_t duration_s,
                                                   const std::vector<LiveEvent>& events, double game_time_base,
-                                                  const std::string& local_player) {
+                                                  const std::string& local_player,
+                                                  const std::filesystem::path& folder) {
     const double duration = static_cast<double>(duration_s);
-    auto updated = clip_store->update_clip(clip_id, [&](domain::ClipMetadata& clip) {
-        auto timeline = build_timeline(events, game_time_base, local_player, duration, clip_store->read_bookmarks(clip_id));
+    auto updated = clip_store->update_clip_in(folder, clip_id, [&](domain::ClipMetadata& clip) {
+        auto timeline = build_timeline(events, game_time_base, local_player, duration,
+                                       clip_store->read_bookmarks_in(folder, clip_id));
         log::info_t(kModule, kTarget, "finalized {} events for {} (player={})", timeline.size(), clip_id, local_player);
         clip.events = std::move(timeline);
     });

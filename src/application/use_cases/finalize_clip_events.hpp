@@ -12,6 +12,7 @@
 #include "domain/studio.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,10 +44,12 @@ domain::ClipEvent bookmark_clip_event(double offset_s);
 // events the clip held before are replaced. A clip without clip.json is
 // skipped with a warning; unreadable bookmarks are ignored. The read and the
 // save are one update of the clip store, so a change made to the clip
-// meanwhile (a favourite mark) is not lost.
+// meanwhile (a favourite mark) is not lost. A non-empty `folder` is the
+// clip's folder as its capture fixed it; else the clip is found by its id.
 domain::Result<domain::Unit> finalize_clip_events(std::shared_ptr<domain::ClipStorePort> clip_store,
                                                   const std::string& clip_id, std::uint64_t duration_s,
                                                   const std::vector<domain::LiveEvent>& events,
-                                                  double game_time_base, const std::string& local_player);
+                                                  double game_time_base, const std::string& local_player,
+                                                  const std::filesystem::path& folder = {});
 
 } // namespace quorvane::application

@@ -12,7 +12,7 @@ namespace quorvane::application {
 boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::RecorderPort> recorder,
                                                   std::chrono::milliseconds poll) {
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
-    while (recorder->recording_state().running) {
+    while (recorder->capture_or_start()) {
         timer.expires_after(poll);
         co_await timer.async_wait(boost::asio::use_awaitable);
     }
@@ -20,10 +20,9 @@ boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::Record
 
 boost::asio::awaitable<std::expected<void, std::string>> restart_keeping_capture(
     CapturePorts ports, std::function<std::expected<void, std::string>()> relaunch) {
-    if (ports.recorder && ports.recorder->recording_state().running) {
-        const auto match_id = ports.recorder->recording_state().match_id;
-        const auto game_id = match_id ? game_id_of_clip(*match_id) : std::nullopt;
-        auto kept = co_await stop_match_recording(game_id, ports.recorder, ports.clip_store);
+    if (ports.recorder && ports.recorder->capture_or_start()) {
+        auto kept = co_await stop_keeping_match(ports.watched, ports.recorder, ports.clip_store,
+                                                UnwatchedGameId::FromClipId);
         if (!kept)
             co_return std::unexpected("restart refused: the running capture could not be stopped: " +
                                       kept.error().display());

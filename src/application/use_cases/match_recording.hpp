@@ -4,6 +4,7 @@
 // Neither logs, retries or keeps state; a port's failure reaches the caller
 // as the port reported it.
 
+#include "domain/watched_match.hpp"
 #include "domain/ports.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -14,6 +15,9 @@
 #include <string>
 
 namespace quorvane::application {
+
+using domain::WatchedMatch;
+using domain::WatchedMatchSlot;
 
 // Loads the studio settings and starts a capture under `match_id` with them.
 // With the encoder setting "auto", the encoder is chosen here, anew for every
@@ -29,10 +33,27 @@ boost::asio::awaitable<domain::Result<domain::Unit>> start_match_recording(
 // gameId as given (null when absent), times, duration, size, encoder,
 // resolution and frame rate as captured, source recorded, not a favourite,
 // no events. Absent, with no other port called, when nothing was recording.
-// A failed save leaves the video in its folder without a clip.json.
+// A failed save leaves the video in its folder without a clip.json. The
+// clip.json goes to the folder the capture started in.
 boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_match_recording(
     std::optional<std::int64_t> game_id, std::shared_ptr<domain::RecorderPort> recorder,
     std::shared_ptr<domain::ClipStorePort> clip_store);
+
+// How a stop that finds no watched match for the capture it stopped fills
+// the game id: null, or from a watcher's clip id ("EUW1_<id>").
+enum class UnwatchedGameId { Null, FromClipId };
+
+// Stops the running capture, whoever started it, and keeps it as the
+// watcher's end of a match does: clip.json with the game id of the watched
+// match that the capture records, then that match's live events and the
+// capture's bookmarks as the clip's event timeline. A capture that no
+// watched match claims gets its game id by `unwatched` and no live events.
+// A failed timeline is logged; the clip stays saved. The description given
+// back is the one saved before the timeline. Absent when nothing was
+// recording; a start still under way is waited for and stopped.
+boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_keeping_match(
+    std::shared_ptr<WatchedMatchSlot> watched, std::shared_ptr<domain::RecorderPort> recorder,
+    std::shared_ptr<domain::ClipStorePort> clip_store, UnwatchedGameId unwatched = UnwatchedGameId::Null);
 
 // The description saved for a stopped capture.
 domain::ClipMetadata clip_of(const domain::StoppedRecording& stopped, std::optional<std::int64_t> game_id);

@@ -1,6 +1,5 @@
 #include "application/use_cases/run_match_recording_watcher.hpp"
 
-#include "application/use_cases/finalize_clip_events.hpp"
 #include "application/use_cases/match_recording.hpp"
 #include "base/logging.hpp"
 
@@ -27,70 +26,81 @@ boost::asio::awaitable<void> on_rising_edge(const WatcherPorts& ports, WatcherSt
                                             const domain::GameflowSession& session, const WatcherOptions& options) {
     const std::string match_id = match_id_of(session);
     log::info_t(kModule, kTarget, "match started → {}", match_id);
+    // Held from before the start: a stop at exit that waits for this start
+    // finds the match as soon as the capture exists.
+    WatchedMatch pending;
+    pending.clip_id = match_id;
+    pending.game_id = session.game_id;
+    pending.started = options.steady_now();
+    state.watched->put(std::move(pending));
     auto started = co_await start_match_recording(match_id, ports.settings, ports.encoder_detector, ports.recorder);
     if (!started) {
+        (void)state.watched->take_for(match_id);
         // No retry while this match lasts: was_in_progress becomes true all the same.
         log::warn_t(kModule, kTarget, "start failed: {}", started.error().display());
         co_return;
     }
     const auto started_at = options.steady_now();
     ports.overlay->notify_recording(false);
-    WatchedMatch match;
-    match.game_id = session.game_id;
-    match.started = started_at;
-    state.match = std::move(match);
+    (void)state.watched->update(match_id, [&](WatchedMatch& m) { m.started = started_at; });
 }
 
-boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMatch& match, const WatcherOptions& options) {
+// The port calls run without the slot's lock; what they give is applied to
+// the match only if it is still held (an exit stop may have taken it).
+boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMatchSlot& watched,
+                                            const WatchedMatch& match, const WatcherOptions& options) {
+    const std::string& id = match.clip_id;
     if (!match.game_time_base) {
         auto t = co_await ports.live_client->game_time();
         if (t && *t) {
             const double ran = std::chrono::duration<double>(options.steady_now() - match.started).count();
-            match.game_time_base = **t - ran;
-            log::info_t(kModule, kTarget, "game_time_base = {:.1f}s", *match.game_time_base);
+            const double base = **t - ran;
+            if (watched.update(id, [&](WatchedMatch& m) { m.game_time_base = base; }))
+                log::info_t(kModule, kTarget, "game_time_base = {:.1f}s", base);
         }
     }
-    if (!match.local_player) {
+    std::optional<std::string> local_player = match.local_player;
+    if (!local_player) {
         auto summoner = co_await ports.lcu->current_summoner();
         if (summoner && *summoner && !(*summoner)->game_name.empty()) {
-            match.local_player = (*summoner)->game_name;
-            log::info_t(kModule, kTarget, "local player (LCU) = {}", *match.local_player);
+            local_player = (*summoner)->game_name;
+            if (watched.update(id, [&](WatchedMatch& m) { m.local_player = local_player; }))
+                log::info_t(kModule, kTarget, "local player (LCU) = {}", *local_player);
         }
     }
-    if (!match.local_player) {
+    if (!local_player) {
         auto name = co_await ports.live_client->active_player_name();
         if (name && *name) {
-            match.local_player = **name;
-            log::info_t(kModule, kTarget, "local player (LiveClient) = {}", *match.local_player);
+            local_player = **name;
+            if (watched.update(id, [&](WatchedMatch& m) { m.local_player = local_player; }))
+                log::info_t(kModule, kTarget, "local player (LiveClient) = {}", *local_player);
         }
     }
     auto events = co_await ports.live_client->events_since(match.last_event_id);
     if (!events) {
         log::debug_t(kModule, kTarget, "live event poll: {}", events.error().display());
     } else if (*events) {
-        for (auto& e : **events) {
-            match.last_event_id = std::max(match.last_event_id, e.event_id);
-            match.events.push_back(std::move(e));
-        }
+        (void)watched.update(id, [&](WatchedMatch& m) {
+            for (auto& e : **events) {
+                m.last_event_id = std::max(m.last_event_id, e.event_id);
+                m.events.push_back(std::move(e));
+            }
+        });
     }
 }
 
 boost::asio::awaitable<void> on_falling_edge(const WatcherPorts& ports, WatcherState& state) {
     log::info_t(kModule, kTarget, "match ended, stopping");
-    std::optional<WatchedMatch> match = std::move(state.match);
-    state.match.reset();
-    const std::optional<std::int64_t> game_id = match ? match->game_id : std::nullopt;
-    auto stopped = co_await stop_match_recording(game_id, ports.recorder, ports.clip_store);
+    // The stop claims the watched match when it belongs to the capture it
+    // stopped; whatever is left afterwards belongs to no capture.
+    auto stopped = co_await stop_keeping_match(state.watched, ports.recorder, ports.clip_store);
+    (void)state.watched->take();
     if (!stopped) {
         log::warn_t(kModule, kTarget, "stop failed: {}", stopped.error().display());
         co_return;
     }
     if (!*stopped) co_return;
     ports.overlay->notify_recording(true);
-    if (!match) co_return;
-    auto finalized = finalize_clip_events(ports.clip_store, (*stopped)->match_id, (*stopped)->duration_s, match->events,
-                                          match->game_time_base.value_or(0.0), match->local_player.value_or(""));
-    if (!finalized) log::warn_t(kModule, kTarget, "event finalize failed: {}", finalized.error().display());
 }
 
 } // namespace
@@ -105,14 +115,18 @@ boost::asio::awaitable<void> watcher_cycle(const WatcherPorts& ports, WatcherSta
     const bool in_progress = session && session->phase == "InProgress";
 
     if (in_progress && !state.was_in_progress) co_await on_rising_edge(ports, state, *session, options);
-    if (in_progress && state.match) co_await poll_live_data(ports, *state.match, options);
+    if (in_progress) {
+        if (auto match = state.watched->peek()) co_await poll_live_data(ports, *state.watched, *match, options);
+    }
     if (!in_progress && state.was_in_progress) co_await on_falling_edge(ports, state);
     state.was_in_progress = in_progress;
 }
 
-boost::asio::awaitable<void> run_match_recording_watcher(WatcherPorts ports, WatcherOptions options) {
+boost::asio::awaitable<void> run_match_recording_watcher(WatcherPorts ports, WatcherOptions options,
+                                                         std::shared_ptr<WatchedMatchSlot> watched) {
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     WatcherState state;
+    if (watched) state.watched = std::move(watched);
     for (;;) {
         timer.expires_after(options.period);
         co_await timer.async_wait(boost::asio::use_awaitable);

@@ -12,6 +12,7 @@
 // overlap. No failure ends it; it runs until the process ends.
 
 #include "domain/lcu.hpp"
+#include "domain/watched_match.hpp"
 #include "domain/ports.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -25,6 +26,9 @@
 #include <vector>
 
 namespace quorvane::application {
+
+using domain::WatchedMatch;
+using domain::WatchedMatchSlot;
 
 struct WatcherPorts {
     std::shared_ptr<domain::LcuPort> lcu;
@@ -43,23 +47,15 @@ struct WatcherOptions {
     std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
 };
 
-// What the watcher knows of the match it records.
-struct WatchedMatch {
-    std::optional<std::int64_t> game_id;
-    // The game clock, in seconds, at the first frame of the video.
-    std::optional<double> game_time_base;
-    std::vector<domain::LiveEvent> events;
-    std::optional<std::string> local_player;
-    std::int64_t last_event_id = -1;
-    // When the start succeeded (steady clock).
-    std::chrono::steady_clock::time_point started;
-};
-
 struct WatcherState {
     // Whether the phase was "InProgress" at the end of the last complete cycle.
     bool was_in_progress = false;
-    // From a successful start until the next stop.
-    std::optional<WatchedMatch> match;
+    // From the start of a capture until its stop; shared with the program's
+    // endings, which may stop the capture (and take the match) meanwhile.
+    std::shared_ptr<WatchedMatchSlot> watched = std::make_shared<WatchedMatchSlot>();
+
+    // The watched match as it stands.
+    std::optional<WatchedMatch> match() const { return watched->snapshot(); }
 };
 
 // One poll cycle, without the sleep before it.
@@ -71,7 +67,9 @@ struct WatcherState {
 boost::asio::awaitable<void> watcher_cycle(const WatcherPorts& ports, WatcherState& state,
                                            const WatcherOptions& options = {});
 
-// The loop: sleep(period); cycle(); for ever.
-boost::asio::awaitable<void> run_match_recording_watcher(WatcherPorts ports, WatcherOptions options = {});
+// The loop: sleep(period); cycle(); for ever. The watched match is kept in
+// `watched` (a slot of its own when none is given).
+boost::asio::awaitable<void> run_match_recording_watcher(WatcherPorts ports, WatcherOptions options = {},
+                                                         std::shared_ptr<WatchedMatchSlot> watched = nullptr);
 
 } // namespace quorvane::application

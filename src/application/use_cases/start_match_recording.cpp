@@ -8,9 +8,11 @@ namespace quorvane::application {
 
 using domain::Encoder;
 
-boost::asio::awaitable<domain::Result<domain::Unit>> start_match_recording(
-    std::string match_id, std::shared_ptr<domain::StudioSettingsPort> settings_port,
-    std::shared_ptr<domain::EncoderDetectorPort> detector, std::shared_ptr<domain::RecorderPort> recorder) {
+namespace {
+
+// The settings of the start, with "auto" replaced by the encoder to run.
+boost::asio::awaitable<domain::Result<domain::StudioSettings>> ready_settings(
+    std::shared_ptr<domain::StudioSettingsPort> settings_port, std::shared_ptr<domain::EncoderDetectorPort> detector) {
     QV_CO_TRY(settings, settings_port->load_settings());
 
     if (settings->encoder == domain::EncoderPreference::Auto) {
@@ -31,7 +33,20 @@ boost::asio::awaitable<domain::Result<domain::Unit>> start_match_recording(
             }
         }
     }
-    co_return co_await recorder->start(match_id, *settings);
+    co_return std::move(*settings);
+}
+
+} // namespace
+
+// The recorder counts as busy while the settings are made ready, so a stop
+// that arrives during a slow detection stops the capture once it exists.
+boost::asio::awaitable<domain::Result<domain::Unit>> start_match_recording(
+    std::string match_id, std::shared_ptr<domain::StudioSettingsPort> settings_port,
+    std::shared_ptr<domain::EncoderDetectorPort> detector, std::shared_ptr<domain::RecorderPort> recorder) {
+    domain::RecorderPort::PrepareStart prepare = [settings_port, detector] {
+        return ready_settings(settings_port, detector);
+    };
+    co_return co_await recorder->start_prepared(match_id, std::move(prepare));
 }
 
 } // namespace quorvane::application

@@ -1,7 +1,15 @@
 #include "application/use_cases/match_recording.hpp"
+#include "application/use_cases/finalize_clip_events.hpp"
+#include "application/use_cases/keep_recording.hpp"
+#include "base/logging.hpp"
 #include "base/try.hpp"
 
 namespace quorvane::application {
+
+namespace {
+constexpr std::string_view kModule = "quorvane_lib::application::use_cases::stop_match_recording";
+constexpr std::string_view kTarget = "studio.watcher";
+} // namespace
 
 domain::ClipMetadata clip_of(const domain::StoppedRecording& stopped, std::optional<std::int64_t> game_id) {
     domain::ClipMetadata clip;
@@ -25,7 +33,30 @@ boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop
     QV_CO_TRY(stopped, co_await recorder->stop());
     if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
     domain::ClipMetadata clip = clip_of(**stopped, game_id);
-    if (auto saved = clip_store->save_clip(clip); !saved) co_return std::unexpected(saved.error());
+    if (auto saved = clip_store->save_clip_in((*stopped)->folder, clip); !saved) co_return std::unexpected(saved.error());
+    co_return std::optional<domain::ClipMetadata>(std::move(clip));
+}
+
+boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_keeping_match(
+    std::shared_ptr<WatchedMatchSlot> watched, std::shared_ptr<domain::RecorderPort> recorder,
+    std::shared_ptr<domain::ClipStorePort> clip_store, UnwatchedGameId unwatched) {
+    QV_CO_TRY(stopped, co_await recorder->stop());
+    if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
+    const domain::StoppedRecording& capture = **stopped;
+    // Claimed after the stop: only the match of the capture that was really
+    // stopped lends it its game id and events.
+    std::optional<WatchedMatch> match = watched ? watched->take_for(capture.match_id) : std::nullopt;
+    std::optional<std::int64_t> game_id;
+    if (match) game_id = match->game_id;
+    else if (unwatched == UnwatchedGameId::FromClipId) game_id = game_id_of_clip(capture.match_id);
+    domain::ClipMetadata clip = clip_of(capture, game_id);
+    if (auto saved = clip_store->save_clip_in(capture.folder, clip); !saved) co_return std::unexpected(saved.error());
+    if (match) {
+        auto finalized = finalize_clip_events(clip_store, clip.match_id, clip.duration_s, match->events,
+                                              match->game_time_base.value_or(0.0), match->local_player.value_or(""),
+                                              capture.folder);
+        if (!finalized) log::warn_t(kModule, kTarget, "event finalize failed: {}", finalized.error().display());
+    }
     co_return std::optional<domain::ClipMetadata>(std::move(clip));
 }
 

@@ -173,9 +173,30 @@ Result<std::optional<ClipMetadata>> ClipStoreAdapter::get_clip(const std::string
 Result<Unit> ClipStoreAdapter::save_clip(const ClipMetadata& clip) {
     if (!domain::is_valid_clip_id(clip.match_id)) return invalid_id(clip.match_id);
     QV_TRY(root, clip_root());
+    return save_under(*root, clip);
+}
+
+Result<Unit> ClipStoreAdapter::save_under(const fs::path& root, const ClipMetadata& clip) {
     const std::lock_guard lock(write_mutex_);
-    QV_TRY(folder, create_clip_folder(*root, clip.match_id));
+    QV_TRY(folder, create_clip_folder(root, clip.match_id));
     return write_clip_file_at(folder->get(), clip);
+}
+
+// A fixed folder is its root joined with the clip's id; any other folder is
+// refused rather than written beside a clip of another name.
+Result<Unit> ClipStoreAdapter::save_clip_in(const fs::path& folder, const ClipMetadata& clip) {
+    if (!domain::is_valid_clip_id(clip.match_id)) return invalid_id(clip.match_id);
+    if (folder.empty()) return save_clip(clip);
+    if (folder.filename() != clip.match_id) return invalid_id(folder.filename().string());
+    return save_under(folder.parent_path(), clip);
+}
+
+Result<bool> ClipStoreAdapter::update_clip_in(const fs::path& folder, const std::string& clip_id,
+                                              const std::function<void(ClipMetadata&)>& change) {
+    if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
+    if (folder.empty()) return update_clip(clip_id, change);
+    if (folder.filename() != clip_id) return invalid_id(folder.filename().string());
+    return update_under(folder.parent_path(), clip_id, change);
 }
 
 Result<Unit> ClipStoreAdapter::delete_clip(const std::string& clip_id) {
@@ -195,8 +216,13 @@ Result<bool> ClipStoreAdapter::update_clip(const std::string& clip_id,
                                            const std::function<void(ClipMetadata&)>& change) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
     QV_TRY(root, clip_root());
+    return update_under(*root, clip_id, change);
+}
+
+Result<bool> ClipStoreAdapter::update_under(const fs::path& root, const std::string& clip_id,
+                                            const std::function<void(ClipMetadata&)>& change) {
     const std::lock_guard lock(write_mutex_);
-    auto folder = open_plain_subfolder(*root, clip_id);
+    auto folder = open_plain_subfolder(root, clip_id);
     if (!folder) {
         if (is_not_found(folder.error())) return false;
         return domain::infra("read clip.json: " + folder.error().message());
@@ -246,7 +272,15 @@ Result<std::vector<std::string>> ClipStoreAdapter::purge_storage(std::uint64_t c
 Result<std::vector<double>> ClipStoreAdapter::read_bookmarks(const std::string& clip_id) {
     if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
     QV_TRY(root, clip_root());
-    auto folder = open_plain_subfolder(*root, clip_id);
+    return read_bookmarks_in(*root / clip_id, clip_id);
+}
+
+Result<std::vector<double>> ClipStoreAdapter::read_bookmarks_in(const fs::path& clip_folder, const std::string& clip_id) {
+    if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
+    if (clip_folder.empty()) return read_bookmarks(clip_id);
+    if (clip_folder.filename() != clip_id) return invalid_id(clip_folder.filename().string());
+    const fs::path root = clip_folder.parent_path();
+    auto folder = open_plain_subfolder(root, clip_id);
     if (!folder && !is_not_found(folder.error()))
         return domain::infra("read bookmarks.json: " + folder.error().message());
     auto file = folder ? parse_bookmarks(base::read_whole_file_at(folder->get(), std::string(kBookmarksFileName)))

@@ -57,12 +57,22 @@ public:
     domain::Result<std::vector<double>> read_bookmarks(const std::string& clip_id) override;
     domain::Result<bool> update_clip(const std::string& clip_id,
                                      const std::function<void(domain::ClipMetadata&)>& change) override;
+    domain::Result<domain::Unit> save_clip_in(const std::filesystem::path& folder,
+                                              const domain::ClipMetadata& clip) override;
+    domain::Result<bool> update_clip_in(const std::filesystem::path& folder, const std::string& clip_id,
+                                        const std::function<void(domain::ClipMetadata&)>& change) override;
+    domain::Result<std::vector<double>> read_bookmarks_in(const std::filesystem::path& folder,
+                                                          const std::string& clip_id) override;
 
     // The clip root from the current settings: `outputDir`, else the default
     // root; "no home directory" when there is none.
     domain::Result<std::filesystem::path> clip_root();
 
 private:
+    domain::Result<domain::Unit> save_under(const std::filesystem::path& root, const domain::ClipMetadata& clip);
+    domain::Result<bool> update_under(const std::filesystem::path& root, const std::string& clip_id,
+                                      const std::function<void(domain::ClipMetadata&)>& change);
+
     std::shared_ptr<domain::StudioSettingsPort> settings_;
     // Held by every write of a clip.json (save, favourite, update), so that a
     // read-change-write of one clip never overwrites another's change. One

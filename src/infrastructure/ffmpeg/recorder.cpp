@@ -67,6 +67,18 @@ std::error_code claim_file(const fs::path& path) {
     return {};
 }
 
+// Counts a start from its call to its end, lock wait included.
+class StartUnderWay {
+public:
+    explicit StartUnderWay(std::atomic<int>& count) : count_(count) { ++count_; }
+    ~StartUnderWay() { --count_; }
+    StartUnderWay(const StartUnderWay&) = delete;
+    StartUnderWay& operator=(const StartUnderWay&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
+
 } // namespace
 
 struct FfmpegRecorder::Active {
@@ -95,8 +107,38 @@ std::uint64_t FfmpegRecorder::elapsed_s(const Active& active) const {
 domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::StudioSettings settings_ref) {
     const std::string match_id = match_id_ref;
     const domain::StudioSettings settings = settings_ref;
+    const StartUnderWay under_way(starting_);
     auto guard = co_await mutex_.lock();
     if (active_) co_return domain::infra("recording already in progress");
+    co_return co_await start_locked(match_id, settings);
+}
+
+// The lock is held while the settings are made ready: a stop, a bookmark or
+// another start queue behind it and find the capture once it exists (or the
+// start's failure), and no capture can begin unseen by a stop that was asked
+// for meanwhile.
+domain::Task<Unit> FfmpegRecorder::start_prepared(std::string match_id_ref, PrepareStart prepare_ref) {
+    const std::string match_id = match_id_ref;
+    const PrepareStart prepare = prepare_ref;
+    const StartUnderWay under_way(starting_);
+    auto guard = co_await mutex_.lock();
+    if (active_) co_return domain::infra("recording already in progress");
+    auto settings = co_await prepare();
+    if (!settings) co_return std::unexpected(std::move(settings.error()));
+    const domain::StudioSettings ready = *settings;
+    co_return co_await start_locked(match_id, ready);
+}
+
+bool FfmpegRecorder::capture_or_start() {
+    if (starting_.load() > 0) return true;
+    auto guard = mutex_.try_lock();
+    // Held by a stop's take, a bookmark or a start: a start counts above, the
+    // others leave the capture as it was, and a held lock is the safe answer.
+    if (!guard) return true;
+    return active_ != nullptr;
+}
+
+domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::StudioSettings settings) {
     if (!domain::is_valid_clip_id(match_id)) {
         co_return domain::infra("invalid clip id: " + clip_store::quoted_path(fs::path(match_id)));
     }
@@ -183,6 +225,7 @@ domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop() {
     stopped.encoder = taken->encoder;
     stopped.resolution = taken->resolution;
     stopped.fps = taken->fps;
+    stopped.folder = taken->output.parent_path();
     co_return std::optional<domain::StoppedRecording>(std::move(stopped));
 }
 

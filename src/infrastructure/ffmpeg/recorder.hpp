@@ -15,7 +15,12 @@
 //   gets SIGINT from the child-process layer and finalises its file itself
 //   (the fragmented MP4 stays playable even when it cannot);
 // - one FIFO async lock serialises start, the take of stop and bookmarks;
-//   recording_state only tries it.
+//   recording_state only tries it. A start holds it while its settings are
+//   made ready (encoder detection), so a stop asked for meanwhile stops the
+//   capture as soon as it exists;
+// - the clip folder is fixed at the start: the stop reports it, and the
+//   video, bookmarks and clip.json of the capture all stay there whatever
+//   `outputDir` says later.
 // Log lines go to quorvane_lib::infrastructure::ffmpeg::recorder with the
 // field target="studio.recorder".
 
@@ -23,6 +28,7 @@
 #include "infrastructure/ffmpeg/async_mutex.hpp"
 #include "platform/application.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -43,6 +49,8 @@ public:
     ~FfmpegRecorder() override;
 
     domain::Task<domain::Unit> start(std::string match_id, domain::StudioSettings settings) override;
+    domain::Task<domain::Unit> start_prepared(std::string match_id, PrepareStart prepare) override;
+    bool capture_or_start() override;
     domain::Task<std::optional<domain::StoppedRecording>> stop() override;
     domain::RecordingState recording_state() override;
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override;
@@ -50,11 +58,14 @@ public:
 private:
     struct Active;
     std::uint64_t elapsed_s(const Active& active) const;
+    // The start itself, with the lock held and no capture active.
+    domain::Task<domain::Unit> start_locked(std::string match_id, domain::StudioSettings settings);
 
     platform::AppHandle app_;
     RecorderOptions options_;
     AsyncMutex mutex_;
     std::unique_ptr<Active> active_; // guarded by mutex_
+    std::atomic<int> starting_{0};   // starts between their call and their end
 };
 
 } // namespace quorvane::infrastructure::ffmpeg

@@ -1,7 +1,9 @@
 #pragma once
 // The application state: one shared handle per port, built once by setup and
-// never changed afterwards.
+// never changed afterwards, and the match the recording watcher records,
+// which the program's endings read to keep its timeline.
 
+#include "domain/watched_match.hpp"
 #include "domain/ports.hpp"
 
 #include <memory>
@@ -21,6 +23,8 @@ struct AppState {
     std::shared_ptr<domain::LiveClientPort> live_client;
     std::shared_ptr<domain::ClipExtractorPort> clip_extractor;
     std::shared_ptr<domain::OverlayPort> overlay;
+    // Filled by the watcher; the handle itself never changes.
+    std::shared_ptr<domain::WatchedMatchSlot> watched_match;
 };
 
 } // namespace quorvane::presentation
