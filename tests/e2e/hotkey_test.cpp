@@ -112,6 +112,13 @@ bool has_window(int pid) {
     return std::system(cmd.c_str()) == 0;
 }
 
+// Running, not merely a zombie that its parent has yet to reap.
+bool running(int pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
 std::size_t presses_seen(const std::string& log) {
     std::size_t n = 0;
     for (auto at = log.find("no active recording"); at != std::string::npos; at = log.find("no active recording", at + 1))
@@ -168,9 +175,9 @@ TEST(Hotkey, AfterARestartTheNewCopyAloneRunsAndTakesTheHotkey) {
     for (int i = 0; i < 300; ++i) {
         const auto pids = s.program_pids();
         old_gone_at = Clock::now();
-        const bool old_alive = std::find(pids.begin(), pids.end(), old_pid) != pids.end();
         for (int p : pids)
-            if (p != old_pid) new_pid = p;
+            if (p != old_pid && running(p)) new_pid = p;
+        const bool old_alive = running(old_pid);
         if (!old_alive) break;
         if (new_pid != 0) {
             overlapped = true;
