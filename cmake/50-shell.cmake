@@ -37,7 +37,7 @@ if(QUORVANE_BUILD_SHELL)
     add_dependencies(${target} quorvane fake_peer)
     # The update server, League client and statistics service stand-ins that
     # run inside the test.
-    if(test_name MATCHES "^(updater|replays|watcher|road_screens|shell|library_screens|history_screens)_test$")
+    if(test_name MATCHES "^(updater|replays|watcher|hotkey|road_screens|shell|library_screens|history_screens)_test$")
       target_link_libraries(${target} PRIVATE quorvane_test_fixtures)
     endif()
     add_test(NAME ${target} COMMAND ${target})

@@ -1,4 +1,9 @@
 // Process control for the page: "plugin:process|restart" and "exit".
+//
+// A restart starts the new copy, answers, and ends this one a moment later;
+// the new copy is told this copy's process id and waits for its end before
+// it sets anything up. Under test automation QUORVANE_TEST_RESTART_OVERLAP_MS
+// keeps this copy running that much longer, so that tests see the overlap.
 
 #include "lib/shell_facilities.hpp"
 
@@ -9,13 +14,27 @@
 #include "infrastructure/process/relaunch.hpp"
 #include "presentation/state/app_state.hpp"
 
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace quorvane::lib {
 
 namespace {
 
 constexpr std::string_view kModule = "quorvane_lib::lib::process";
+
+std::chrono::milliseconds test_overlap() {
+    if (!shell::automation_enabled()) return std::chrono::milliseconds(0);
+    const char* ms = std::getenv("QUORVANE_TEST_RESTART_OVERLAP_MS");
+    const long value = ms ? std::strtol(ms, nullptr, 10) : 0;
+    return std::chrono::milliseconds(value > 0 && value <= 60'000 ? value : 0);
+}
 
 class ProcessFacility final : public shell::Facility {
 public:
@@ -49,8 +68,9 @@ private:
         if (auto state = host->state<presentation::AppState>())
             ports = {state->recorder, state->clip_store, state->watched_match};
         auto relaunch = [] {
-            return infrastructure::process::launch(infrastructure::process::own_executable(),
-                                                   infrastructure::process::own_arguments());
+            namespace proc = infrastructure::process;
+            return proc::launch(proc::own_executable(), proc::own_arguments(),
+                                {{proc::kReplacesVariable, std::to_string(::getpid())}});
         };
         auto restarted = co_await application::restart_keeping_capture(std::move(ports), relaunch);
         if (!restarted) {
@@ -59,6 +79,11 @@ private:
             co_return;
         }
         respond(boost::json::value(nullptr));
+        if (const auto overlap = test_overlap(); overlap.count() > 0) {
+            boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
+            timer.expires_after(overlap);
+            co_await timer.async_wait(boost::asio::use_awaitable);
+        }
         host->end_process(0);
     }
 

@@ -7,6 +7,7 @@
 #include "lib/main_window_close.hpp"
 #include "base/runtime.hpp"
 #include "infrastructure/installation/installation_file.hpp"
+#include "infrastructure/process/relaunch.hpp"
 #include "lib/setup.hpp"
 #include "lib/shell_facilities.hpp"
 #include "presentation/state/app_state.hpp"
@@ -50,10 +51,35 @@ infrastructure::installation::InstallationSettings read_installation(const std::
     return installation;
 }
 
+// A restart starts this copy before the previous one ends: both would hold
+// the key grab, the settings file, the clip store and a recording watcher.
+// Nothing is set up until the previous copy has gone (it ends a moment
+// after it started us), or a while has passed.
+void wait_for_previous_copy() {
+    namespace proc = infrastructure::process;
+    constexpr auto kLimit = std::chrono::seconds(10);
+    const auto previous = proc::wait_for_previous_copy(kLimit);
+    if (!previous) return;
+    switch (previous->outcome) {
+    case proc::PreviousCopy::Outcome::Ended:
+        log::info(kModule, "restarted: the previous copy (pid {}) ended after {} ms", previous->pid,
+                  previous->waited.count());
+        break;
+    case proc::PreviousCopy::Outcome::StillRuns:
+        log::warn(kModule, "restarted: the previous copy (pid {}) still runs after {} s; starting anyway", previous->pid,
+                  std::chrono::duration_cast<std::chrono::seconds>(kLimit).count());
+        break;
+    case proc::PreviousCopy::Outcome::Invalid:
+        log::warn(kModule, "ignoring {}: it holds no process id of another process", proc::kReplacesVariable);
+        break;
+    }
+}
+
 } // namespace
 
 void run() {
     log::init();
+    wait_for_previous_copy();
 
     // On its own thread with an 8 MiB stack; this thread waits for it.
     auto context = shell::build_app_context();

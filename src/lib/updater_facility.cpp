@@ -18,6 +18,11 @@
 //
 // Installing waits while a capture runs: the restart that follows an update
 // then never cuts a recording short.
+//
+// At start the facility removes what an interrupted download left beside the
+// executable, and reads what the last install left in the per-user data
+// folder: a version installed by this very version that did not change it is
+// reported once, as an error, and never offered again.
 
 #include "lib/shell_facilities.hpp"
 
@@ -25,6 +30,7 @@
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
 #include "infrastructure/process/relaunch.hpp"
+#include "infrastructure/updater/install_record.hpp"
 #include "infrastructure/updater/updater.hpp"
 #include "presentation/state/app_state.hpp"
 
@@ -98,6 +104,7 @@ struct UpdaterState {
     std::optional<upd::UpdateManifest> found;   // by the last check
     std::optional<upd::StagedPackage> staged;   // downloaded and verified
     bool busy = false;                          // a download or install runs
+    std::filesystem::path record_file;          // what the last install left
 };
 
 using shell::FacilityCall;
@@ -116,6 +123,15 @@ public:
         options.pubkey = config.updater.pubkey;
         options.current_version = config.version;
         options.executable = infrastructure::process::own_executable();
+        for (const auto& name : upd::remove_leftover_packages(options.executable))
+            log::info(kModule, "removed {}, left by an interrupted update", name);
+        state_->record_file = host.app_data_dir() / upd::kInstallRecordFile;
+        const auto last = upd::assess_last_install(state_->record_file, config.version);
+        if (last.report)
+            log::error(kModule,
+                       "version {} was installed, yet the program still reports version {}: it is not installed again",
+                       *last.ineffective_version, config.version);
+        options.ineffective_version = last.ineffective_version;
         if (shell::automation_enabled()) {
             // Nothing leaves this machine under test: only the installation
             // file can name a feed (a fake one on the loopback address).
@@ -233,7 +249,16 @@ private:
             co_await application::wait_for_capture_end(app_state->recorder, kCapturePoll);
         }
         const std::string version = staged->update.version_text;
+        // Remembered before the file is replaced: a restart into a program
+        // that still reports this version must not install it once more.
+        const upd::InstallRecord record{version, state->updater->current_version(), false};
+        if (auto remembered = upd::write_install_record(state->record_file, record); !remembered) {
+            done(std::unexpected("the update was not installed: it cannot be remembered: " + remembered.error()));
+            co_return;
+        }
         if (auto installed = state->updater->install(std::move(*staged)); !installed) {
+            std::error_code ec;
+            std::filesystem::remove(state->record_file, ec);
             done(std::unexpected(std::move(installed.error())));
             co_return;
         }

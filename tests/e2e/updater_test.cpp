@@ -34,10 +34,11 @@ struct Feed {
         peer.write_ca_pem(ca);
         write_installation_file(home, {{"updateEndpoint", peer.base_url() + "/updates/latest.json"}});
     }
-    void announce(const std::string& version, const std::string& signature) {
+    void announce(const std::string& version, const std::string& signature, std::uint64_t size) {
         peer.on("GET", "/updates/latest.json",
                 FakeResponse::json(json::serialize(json::object{
                     {"version", version},
+                    {"size", size},
                     {"notes", "Corrections"},
                     {"platforms", {{"linux-x86_64", {{"url", peer.base_url() + "/pkg/quorvane"},
                                                       {"signature", signature}}}}}})));
@@ -52,7 +53,28 @@ struct Feed {
         for (int i = 0; i < 300 && !asked_for(path); ++i) std::this_thread::sleep_for(100ms);
         return asked_for(path);
     }
+    std::size_t requests_for(const std::string& path) const {
+        std::size_t n = 0;
+        for (const auto& r : peer.requests()) n += r.path() == path;
+        return n;
+    }
 };
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// The update's temporary files in `dir`.
+std::vector<std::string> staged_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(".quorvane.update-")) out.push_back(name);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -72,10 +94,14 @@ TEST(UpdateBanner, NoBannerWhenTheFeedHasNothing) {
 TEST(UpdateBanner, ASlowDownloadWithoutLengthShowsTheBannerAtZero) {
     E2E_REQUIRE_DISPLAY();
     Feed feed;
-    feed.announce("1.0.3", MinisignSigner().sign("package"));
+    MinisignSigner signer;
+    const std::string package(4096, 'x');
+    feed.announce("1.0.3", signer.sign_release(package, "1.0.3"), package.size());
     // A few bytes, then nothing until the test ends; no length announced.
-    feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(std::string(4096, 'x')).chunked_body().stall_body(16));
-    Session s(feed.home, "update-banner-slow", feed.env());
+    feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package).chunked_body().stall_body(16));
+    auto env = feed.env();
+    env["QUORVANE_TEST_UPDATE_PUBKEY"] = signer.public_key_base64();
+    Session s(feed.home, "update-banner-slow", env);
     auto banner = wait_in_page(s, std::string(kBanner) + " && document.querySelector('[role=progressbar]')",
                                std::string("{text: ") + kBanner + ".innerText, value: document.querySelector("
                                "'[role=progressbar]').getAttribute('aria-valuenow')}", 60);
@@ -88,19 +114,39 @@ TEST(UpdateBanner, ASlowDownloadWithoutLengthShowsTheBannerAtZero) {
     s.screenshot("downloading");
 }
 
-TEST(UpdateBanner, ABadSignatureRemovesTheBannerAndTheProgramRuns) {
+// Refused before a byte of the package is fetched: a signature of another
+// key, an older build announced as newer, a build for another platform.
+TEST(UpdateBanner, ARefusedPackageRemovesTheBannerAndTheProgramRuns) {
     E2E_REQUIRE_DISPLAY();
-    Feed feed;
     const std::string package = "not the program";
-    // Signed by a key the program does not trust.
-    feed.announce("1.0.3", MinisignSigner().sign(package));
-    feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package));
-    Session s(feed.home, "update-banner-bad", feed.env());
-    ASSERT_TRUE(s.wait_for_log("signed with key", 60s)) << "the download was not refused";
-    auto after = wait_in_page(s, std::string(kSidebarShown) + " && !" + kBanner, "true");
-    EXPECT_EQ(after, json::value(true)) << "the banner stayed";
-    EXPECT_EQ(s.program_pids().size(), 1u);
-    EXPECT_TRUE(s.invoke("plugin:updater|check").as_object().contains("ok"));
+    MinisignSigner trusted;
+    struct Case {
+        const char* name;
+        std::string signature;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"another key", MinisignSigner().sign_release(package, "1.0.3"), "signed with key"},
+        {"older build relabelled", trusted.sign_release(package, "1.0.1"),
+         "the package is signed as version 1.0.1, the feed announces it as 1.0.3"},
+        {"another platform", trusted.sign_release(package, "1.0.3", "windows-x86_64"),
+         "the package is signed for windows-x86_64, not for linux-x86_64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Feed feed;
+        feed.announce("1.0.3", c.signature, package.size());
+        feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package));
+        auto env = feed.env();
+        env["QUORVANE_TEST_UPDATE_PUBKEY"] = trusted.public_key_base64();
+        Session s(feed.home, std::string("update-banner-refused-") + std::to_string(&c - cases.data()), env);
+        ASSERT_TRUE(s.wait_for_log(c.logged, 60s)) << "the download was not refused";
+        auto after = wait_in_page(s, std::string(kSidebarShown) + " && !" + kBanner, "true");
+        EXPECT_EQ(after, json::value(true)) << "the banner stayed";
+        EXPECT_EQ(s.program_pids().size(), 1u);
+        EXPECT_FALSE(feed.asked_for("/pkg/quorvane"));
+        EXPECT_TRUE(s.invoke("plugin:updater|check").as_object().contains("ok"));
+    }
 }
 
 TEST(UpdateBanner, AGoodSignatureInstallsAndRestarts) {
@@ -112,7 +158,7 @@ TEST(UpdateBanner, AGoodSignatureInstallsAndRestarts) {
     fs::copy_file(kProgram, program);
     const std::string package = read_file(program);
     MinisignSigner signer;
-    feed.announce("1.0.3", signer.sign(package));
+    feed.announce("1.0.3", signer.sign_release(package, "1.0.3"), package.size());
     // Late enough for the page to be watched before the restart.
     feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package).delay_head(3s));
     auto env = feed.env();
@@ -136,14 +182,80 @@ TEST(UpdateBanner, AGoodSignatureInstallsAndRestarts) {
         relaunched = now.size() == 1 && now[0] != before[0];
         if (!relaunched) std::this_thread::sleep_for(100ms);
     }
-    EXPECT_TRUE(relaunched) << "the program did not start again";
+    ASSERT_TRUE(relaunched) << "the program did not start again";
+    EXPECT_EQ(read_file(program), package);
+    EXPECT_TRUE(staged_in(program.parent_path()).empty());
+
+    // The package was this very build: the restarted program still reports
+    // 1.0.2. It says so once and does not install 1.0.3 again.
+    const std::string error = "version 1.0.3 was installed, yet the program still reports version 1.0.2";
+    ASSERT_TRUE(s.wait_for_log(error, 60s)) << s.log();
+    const auto after = s.program_pids();
+    ASSERT_TRUE(wait_until([&] { return feed.requests_for("/updates/latest.json") >= 2; }, 60s))
+        << "the restarted program did not check";
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(feed.requests_for("/pkg/quorvane"), 1u);
+    EXPECT_EQ(s.program_pids(), after) << "restarted again";
+    const std::string log = s.log();
+    EXPECT_EQ(count_of(log, error), 1u);
+    EXPECT_NE(log.find("ERROR"), std::string::npos);
+    EXPECT_TRUE(fs::exists(feed.home.data / "gg.quorvane.app" / "updater.json"));
+}
+
+// A program killed during a download leaves its partial package beside the
+// executable; the next start removes it, and only it.
+TEST(UpdateBanner, APartialPackageOfAKilledDownloadGoesAtTheNextStart) {
+    E2E_REQUIRE_DISPLAY();
+    Feed feed;
+    const fs::path program = feed.home.root / "bin" / "quorvane";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(kProgram, program);
+    MinisignSigner signer;
+    const std::string package(1'000'000, 'p');
+    feed.announce("1.0.3", signer.sign_release(package, "1.0.3"), package.size());
+    feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package).chunked_body().stall_body(300'000));
+    // Neighbours of the same look that are not partial packages.
+    const fs::path outside = feed.home.root / "outside.bin";
+    std::ofstream(outside) << "kept";
+    fs::create_symlink(outside, program.parent_path() / ".quorvane.update-link");
+    std::ofstream(program.parent_path() / "quorvane.update-notes") << "kept";
+    auto env = feed.env();
+    env["QUORVANE_TEST_UPDATE_PUBKEY"] = signer.public_key_base64();
+    std::vector<std::string> partial;
+    {
+        Session s(feed.home, "update-killed", env, program.string());
+        ASSERT_TRUE(wait_until(
+            [&] {
+                partial = staged_in(program.parent_path());
+                std::erase(partial, ".quorvane.update-link");
+                return !partial.empty() && fs::file_size(program.parent_path() / partial[0]) > 0;
+            },
+            60s))
+            << "no download began";
+        const pid_t pid = s.program_pid();
+        ASSERT_GT(pid, 0);
+        ::kill(pid, SIGKILL);
+        ASSERT_TRUE(wait_until([&] { return s.program_pids().empty(); }, 10s));
+    }
+    ASSERT_EQ(partial.size(), 1u);
+    ASSERT_TRUE(fs::exists(program.parent_path() / partial[0])) << "nothing was left behind";
+
+    feed.peer.on("GET", "/updates/latest.json", FakeResponse::with_status(204));
+    Session again(feed.home, "update-killed-again", env, program.string());
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(program.parent_path() / partial[0]); }, 30s))
+        << "the partial package stayed";
+    EXPECT_TRUE(again.wait_for_log("removed " + partial[0] + ", left by an interrupted update", 10s));
+    EXPECT_TRUE(fs::is_symlink(program.parent_path() / ".quorvane.update-link"));
+    EXPECT_EQ(read_file(outside), "kept");
+    EXPECT_EQ(read_file(program.parent_path() / "quorvane.update-notes"), "kept");
+    EXPECT_EQ(read_file(program), read_file(kProgram));
 }
 
 TEST(UpdaterWindow, CheckAndRestartAreRefusedInTheOverlayAndAnsweredInTheMainWindow) {
     E2E_REQUIRE_DISPLAY();
     FakePeer feed;
     feed.on("GET", "/updates/latest.json",
-            FakeResponse::json(R"({"version":"1.1.0","notes":"Corrections","pub_date":"2025-06-01T12:00:00Z",)"
+            FakeResponse::json(R"({"version":"1.1.0","size":1,"notes":"Corrections","pub_date":"2025-06-01T12:00:00Z",)"
                                R"("platforms":{"linux-x86_64":{"url":"https://127.0.0.1:9/pkg","signature":"c2ln"}}})"));
     TempHome home;
     const fs::path ca = home.root / "test-ca.pem";

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <fstream>
 #include <future>
+#include <iterator>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -57,6 +58,11 @@ void touch(const fs::path& p, std::int64_t mtime_s, std::string_view content = "
     std::ofstream(p, std::ios::binary) << content;
     const struct timespec times[2] = {{mtime_s, 0}, {mtime_s, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+}
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The folder's entries in the order readdir gives them.
@@ -375,6 +381,57 @@ TEST_F(ReplayAdapterTest, DeletionNeverRemovesAFolderOrWhatALinkPointsTo) {
     EXPECT_EQ(error_text(dir.error()), "delete rofl: Is a directory");
     EXPECT_TRUE(fs::exists(rofls.path() / "dir-5.rofl" / "inside"));
     EXPECT_EQ(posts_to("/lol-replays/v1/rofls/scan"), 1u);
+}
+
+// A link is an entry like any other: listed with its own size and time
+// (whatever it names, if anything), deleted as listed, itself only.
+TEST_F(ReplayAdapterTest, LinksAreListedAsThemselvesAndDeletedAsListed) {
+    with_client();
+    report_folder(rofls.path());
+    peer.on("POST", "/lol-replays/v1/rofls/scan", FakeResponse::with_status(204));
+    TempDir elsewhere;
+    const fs::path file = elsewhere.path() / "kept.rofl";
+    touch(file, 100, std::string(5000, 'r'));
+    const fs::path folder = elsewhere.path() / "folder";
+    fs::create_directory(folder);
+    touch(folder / "inside", 1);
+    const fs::path nothing = elsewhere.path() / "gone";
+    struct Link {
+        std::string name;
+        fs::path target;
+        std::int64_t mtime_s;
+        std::int64_t id;
+    };
+    const std::vector<Link> links = {
+        {"to-file-6.rofl", file, 600, 6}, {"dangling-7.rofl", nothing, 700, 7}, {"to-folder-8.rofl", folder, 800, 8}};
+    for (const auto& l : links) {
+        fs::create_symlink(l.target, rofls.path() / l.name);
+        const struct timespec t[2] = {{l.mtime_s, 0}, {l.mtime_s, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (rofls.path() / l.name).c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << l.name;
+    }
+    touch(rofls.path() / "EUW1-5.rofl", 500);
+
+    auto list = run_sync(adapter.list_local_replays());
+    ASSERT_TRUE(list) << error_text(list.error());
+    // A link's own size is the length of the path it holds.
+    const auto size_of = [](const fs::path& target) { return static_cast<std::uint64_t>(target.string().size()); };
+    EXPECT_EQ(*list, (std::vector<LocalReplay>{{8, size_of(folder), 800000},
+                                               {7, size_of(nothing), 700000},
+                                               {6, size_of(file), 600000},
+                                               {5, 4, 500000}}));
+
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        auto del = run_sync(adapter.delete_replay(l.id));
+        ASSERT_TRUE(del) << error_text(del.error());
+        EXPECT_FALSE(fs::is_symlink(rofls.path() / l.name));
+    }
+    EXPECT_EQ(read_all(file), std::string(5000, 'r'));
+    EXPECT_TRUE(fs::exists(folder / "inside"));
+    auto after = run_sync(adapter.list_local_replays());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(ids_of(*after), std::vector<std::int64_t>{5});
+    EXPECT_EQ(posts_to("/lol-replays/v1/rofls/scan"), 3u);
 }
 
 // --- the commands --------------------------------------------------------------------------

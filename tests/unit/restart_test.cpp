@@ -74,6 +74,8 @@ TEST(Relaunch, TheProgramRunsAgainWithTheSameArguments) {
     const fs::path log = fs::temp_directory_path() / ("quorvane-relaunch-" + std::to_string(::getpid()) + ".log");
     fs::remove(log);
     ::setenv("RELAUNCH_LOG", log.c_str(), 1);
+    // Replaced for the relaunched run alone, never added twice.
+    ::setenv("RELAUNCH_MARK", "first", 1);
 
     std::vector<std::string> args = {helper.string(), "--flag", "two words", "", "é"};
     std::vector<char*> argv;
@@ -85,10 +87,12 @@ TEST(Relaunch, TheProgramRunsAgainWithTheSameArguments) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(log);
 
-    const std::string one = "run\t--flag\ttwo words\t\t\xC3\xA9\n";
-    for (int i = 0; i < 100 && read_all(log) != one + one; ++i) std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(read_all(log), one + one);
+    const std::string run = "run\t--flag\ttwo words\t\t\xC3\xA9\tmark=";
+    const std::string expected = run + "first\n" + run + "relaunched\n";
+    for (int i = 0; i < 100 && read_all(log) != expected; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(read_all(log), expected);
     fs::remove(log);
+    ::unsetenv("RELAUNCH_MARK");
 
     auto missing = infrastructure::process::launch("/nonexistent/quorvane", {"quorvane"});
     ASSERT_FALSE(missing);
@@ -173,4 +177,74 @@ TEST(Restart, GameIdOfClipIds) {
         {"EUW1_7001", 7001}, {"AUTO-1700000000", std::nullopt}, {"MANUAL-1", std::nullopt},
         {"EUW1_", std::nullopt}, {"EUW1_12x", std::nullopt}, {"IMPORT-5", std::nullopt}};
     for (const auto& [id, game] : cases) EXPECT_EQ(application::game_id_of_clip(id), game) << id;
+}
+
+namespace {
+
+namespace proc = quorvane::infrastructure::process;
+
+// A copy of this very program (the test) that ends after `life`; it stays
+// our zombie until reaped, which counts as ended.
+pid_t copy_of_ourselves(std::chrono::milliseconds life) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::usleep(static_cast<useconds_t>(life.count() * 1000));
+        ::_exit(0);
+    }
+    return pid;
+}
+
+std::optional<proc::PreviousCopy> wait_with(const std::string& value, std::chrono::milliseconds limit) {
+    ::setenv(proc::kReplacesVariable, value.c_str(), 1);
+    auto out = proc::wait_for_previous_copy(limit);
+    EXPECT_EQ(std::getenv(proc::kReplacesVariable), nullptr) << "the variable must not reach children";
+    return out;
+}
+
+} // namespace
+
+TEST(PreviousCopy, TheNewCopyWaitsForTheOldOneAndOnlyForIt) {
+    ::unsetenv(proc::kReplacesVariable);
+    EXPECT_FALSE(proc::wait_for_previous_copy(1s)) << "not started by a restart";
+
+    // The old copy ends 300 ms later.
+    const pid_t old_copy = copy_of_ourselves(300ms);
+    ASSERT_GT(old_copy, 0);
+    auto ended = wait_with(std::to_string(old_copy), 10s);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->outcome, proc::PreviousCopy::Outcome::Ended);
+    EXPECT_EQ(ended->pid, old_copy);
+    EXPECT_GE(ended->waited, 250ms);
+    EXPECT_LT(ended->waited, 5s);
+    ::waitpid(old_copy, nullptr, 0);
+
+    // The wait is bounded.
+    const pid_t stuck = copy_of_ourselves(3s);
+    auto bounded = wait_with(std::to_string(stuck), 200ms);
+    ASSERT_TRUE(bounded);
+    EXPECT_EQ(bounded->outcome, proc::PreviousCopy::Outcome::StillRuns);
+    EXPECT_GE(bounded->waited, 200ms);
+    ::kill(stuck, SIGKILL);
+    ::waitpid(stuck, nullptr, 0);
+
+    // A process of another program is not waited for (a reused id).
+    pid_t other = 0;
+    char sleep_path[] = "/bin/sleep";
+    char seconds[] = "5";
+    char* argv[] = {sleep_path, seconds, nullptr};
+    ASSERT_EQ(::posix_spawn(&other, sleep_path, nullptr, nullptr, argv, environ), 0);
+    auto foreign = wait_with(std::to_string(other), 10s);
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->outcome, proc::PreviousCopy::Outcome::Ended);
+    EXPECT_LT(foreign->waited, 1s);
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+
+    // Only a process id of another process.
+    for (const std::string& bad : std::vector<std::string>{"", "abc", "0", "1", "-5", "+42", "042", "12x", "99999999999", " 42",
+                                  std::to_string(::getpid())}) {
+        auto invalid = wait_with(bad, 10s);
+        ASSERT_TRUE(invalid) << bad;
+        EXPECT_EQ(invalid->outcome, proc::PreviousCopy::Outcome::Invalid) << bad;
+    }
 }

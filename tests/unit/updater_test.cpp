@@ -4,6 +4,7 @@
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/minisign_signer.hpp"
 #include "infrastructure/installation/installation_file.hpp"
+#include "infrastructure/updater/install_record.hpp"
 #include "infrastructure/updater/minisign.hpp"
 #include "infrastructure/updater/semver.hpp"
 #include "infrastructure/updater/updater.hpp"
@@ -14,6 +15,7 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,10 +57,11 @@ struct InstallFolder {
     }
 };
 
-std::string manifest(std::string_view version, std::string_view url, std::string_view signature,
+std::string manifest(std::string_view version, std::string_view url, std::string_view signature, std::uint64_t size,
                      std::optional<std::string> notes = std::nullopt) {
     boost::json::object linux_entry{{"url", url}, {"signature", signature}};
     boost::json::object m{{"version", version},
+                          {"size", size},
                           {"pub_date", "2025-06-01T12:00:00Z"},
                           {"platforms", {{"linux-x86_64", linux_entry}, {"windows-x86_64", {{"url", "x"}}}}}};
     if (notes) m["notes"] = *notes;
@@ -89,12 +92,18 @@ protected:
     void publish(std::string_view version, const std::string& package, const std::string& signature,
                  FakeResponse package_response) {
         peer.on("GET", "/updates/latest.json",
-                FakeResponse::json(manifest(version, peer.base_url() + "/pkg/quorvane", signature, "Corrections")));
+                FakeResponse::json(manifest(version, peer.base_url() + "/pkg/quorvane", signature, package.size(),
+                                            "Corrections")));
         package_response.body = package;
         peer.on("GET", "/pkg/quorvane", std::move(package_response));
     }
     std::expected<std::optional<UpdateManifest>, std::string> check(const std::shared_ptr<Updater>& u) {
         return base::run_sync(u->check());
+    }
+    std::size_t package_requests() const {
+        std::size_t n = 0;
+        for (const auto& r : peer.requests()) n += r.path() == "/pkg/quorvane";
+        return n;
     }
 
     FakePeer peer;
@@ -120,6 +129,22 @@ TEST(SemanticVersion, PrecedenceAndParsing) {
     for (std::string_view bad : {"", "1", "1.0", "1.0.0.0", "v1.0.0", "01.0.0", "1.0.0-", "1.0.0-01", "1.0.0-a..b",
                                  "1.0.0+", "1.0.x", " 1.0.0", "1.0.0 "})
         EXPECT_FALSE(parse_semver(bad)) << bad;
+}
+
+TEST(ReleaseComment, OnlyProductVersionAndPlatform) {
+    auto release = read_release_comment("quorvane 1.1.0-rc.1 linux-x86_64");
+    ASSERT_TRUE(release) << release.error();
+    EXPECT_EQ(release->version_text, "1.1.0-rc.1");
+    EXPECT_EQ(compare(release->version, *parse_semver("1.1.0-rc.1")), std::strong_ordering::equal);
+    EXPECT_EQ(release->platform, "linux-x86_64");
+    for (std::string_view bad : {"", "quorvane", "quorvane 1.1.0", "quorvane 1.1.0 ", "quorvane  1.1.0 linux-x86_64",
+                                 "quorvane v1.1.0 linux-x86_64", "quorvane 1.1.0 linux-x86_64 extra",
+                                 "quorvane 1.1.0 linux\tx86_64", "Quorvane 1.1.0 linux-x86_64",
+                                 "timestamp:1700000000\tfile:quorvane"}) {
+        auto r = read_release_comment(bad);
+        ASSERT_FALSE(r) << bad;
+        EXPECT_NE(r.error().find("does not name a release"), std::string::npos) << r.error();
+    }
 }
 
 TEST(Minisign, VerifiesBothAlgorithmsAndRefusesEveryTampering) {
@@ -181,12 +206,12 @@ TEST_F(UpdaterTest, CheckAnswersOnlyANewerVersion) {
         std::optional<std::string> expected_version;
     };
     const std::vector<Case> cases = {
-        {FakeResponse::json(manifest("1.0.2", "https://127.0.0.1/p", sig)), std::nullopt},
-        {FakeResponse::json(manifest("1.0.1", "https://127.0.0.1/p", sig)), std::nullopt},
-        {FakeResponse::json(manifest("1.0.2-rc.1", "https://127.0.0.1/p", sig)), std::nullopt},
+        {FakeResponse::json(manifest("1.0.2", "https://127.0.0.1/p", sig, 1)), std::nullopt},
+        {FakeResponse::json(manifest("1.0.1", "https://127.0.0.1/p", sig, 1)), std::nullopt},
+        {FakeResponse::json(manifest("1.0.2-rc.1", "https://127.0.0.1/p", sig, 1)), std::nullopt},
         {FakeResponse::with_status(204), std::nullopt},
-        {FakeResponse::json(manifest("1.0.3-beta.1", "https://127.0.0.1/p", sig)), "1.0.3-beta.1"},
-        {FakeResponse::json(manifest("1.1.0", "https://127.0.0.1/p", sig, "Corrections")), "1.1.0"},
+        {FakeResponse::json(manifest("1.0.3-beta.1", "https://127.0.0.1/p", sig, 1)), "1.0.3-beta.1"},
+        {FakeResponse::json(manifest("1.1.0", "https://127.0.0.1/p", sig, 7, "Corrections")), "1.1.0"},
     };
     for (const auto& c : cases) {
         peer.on("GET", "/updates/latest.json", c.feed);
@@ -200,15 +225,29 @@ TEST_F(UpdaterTest, CheckAnswersOnlyANewerVersion) {
     }
     auto last = check(u);
     EXPECT_EQ((*last)->notes, "Corrections");
+    EXPECT_EQ((*last)->size, 7u);
     EXPECT_EQ(peer.last_request()->path(), "/updates/latest.json");
 
     // Failures come back as texts.
     peer.on("GET", "/updates/latest.json", FakeResponse::with_status(500, "down"));
     EXPECT_EQ(check(u).error(), "the update server answered 500 Internal Server Error");
-    peer.on("GET", "/updates/latest.json", FakeResponse::json(R"({"version":"1.1.0","platforms":{}})"));
-    EXPECT_NE(check(u).error().find("no package for linux-x86_64"), std::string::npos);
-    peer.on("GET", "/updates/latest.json", FakeResponse::json(R"({"version":"latest","platforms":{}})"));
-    EXPECT_NE(check(u).error().find("not a semantic version"), std::string::npos);
+    const std::string entry = R"("platforms":{"linux-x86_64":{"url":"https://127.0.0.1/p","signature":"c2ln"}})";
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {R"({"version":"1.1.0","size":1,"platforms":{}})", "no package for linux-x86_64"},
+        {R"({"version":"latest","size":1,"platforms":{}})", "not a semantic version"},
+        // The size bounds the download: it must be there, and sensible.
+        {R"({"version":"1.1.0",)" + entry + "}", "cannot be read"},
+        {R"({"version":"1.1.0","size":"12",)" + entry + "}", "cannot be read"},
+        {R"({"version":"1.1.0","size":-5,)" + entry + "}", "cannot be read"},
+        {R"({"version":"1.1.0","size":0,)" + entry + "}", "announces an empty package"},
+        {R"({"version":"1.1.0","size":1073741825,)" + entry + "}", "more than the 1073741824 an update may have"},
+    };
+    for (const auto& [body, error] : bad) {
+        peer.on("GET", "/updates/latest.json", FakeResponse::json(body));
+        auto r = check(u);
+        ASSERT_FALSE(r) << body;
+        EXPECT_NE(r.error().find(error), std::string::npos) << body << ": " << r.error();
+    }
 }
 
 TEST_F(UpdaterTest, NoEndpointMeansNoRequestAndOnlyHttpsEndpoints) {
@@ -235,7 +274,7 @@ TEST_F(UpdaterTest, DownloadReportsStartEveryChunkAndEndThenInstallsAtomically) 
         folder.exe = f.exe;
         FakeResponse resp = FakeResponse::text("");
         if (!announced) resp.chunked_body();
-        publish("1.1.0", package, signer.sign(package), resp);
+        publish("1.1.0", package, signer.sign_release(package, "1.1.0"), resp);
         auto u = make();
         auto found = check(u);
         ASSERT_TRUE(found && *found);
@@ -275,11 +314,12 @@ TEST_F(UpdaterTest, EveryBadPackageIsRefusedAndNothingIsReplaced) {
     const std::string package = big_package();
     MinisignSigner other;
     const std::string good = signer.raw_signature(package);
-    const std::string comment = "timestamp:1\tfile:quorvane";
+    const std::string comment = MinisignSigner::release_comment("1.1.0");
     auto wrong_id = signer.key_id();
     wrong_id[3] ^= 0x40;
     std::string tampered = package;
     tampered[1000] ^= 1;
+    const std::string signed_110 = signer.sign_release(package, "1.1.0");
 
     struct Case {
         const char* name;
@@ -289,33 +329,69 @@ TEST_F(UpdaterTest, EveryBadPackageIsRefusedAndNothingIsReplaced) {
         std::string signature;
         FakeResponse response = FakeResponse::text("");
         std::string served;
+        std::optional<std::uint64_t> size = std::nullopt;  // none: the served package's
         std::string error;
+        bool fetched = true;  // whether the package was asked for at all
     };
     std::vector<Case> cases;
-    cases.push_back({.name = "signed by another key", .signature = other.sign(package), .served = package,
-                     .error = "signed with key"});
-    cases.push_back({.name = "tampered package", .signature = signer.sign(package), .served = tampered,
+    cases.push_back({.name = "signed by another key", .signature = other.sign_release(package, "1.1.0"),
+                     .served = package, .error = "signed with key", .fetched = false});
+    cases.push_back({.name = "tampered package", .signature = signed_110, .served = tampered,
                      .error = "signature does not verify"});
     cases.push_back({.name = "tampered trusted comment",
                      .signature = MinisignSigner::signature_file_base64("Ed", signer.key_id(), good,
-                                                                        "timestamp:9\tfile:quorvane",
+                                                                        MinisignSigner::release_comment("1.1.1"),
                                                                         signer.raw_signature(good + comment)),
-                     .served = package, .error = "trusted comment does not verify"});
+                     .served = package, .error = "trusted comment does not verify", .fetched = false});
     cases.push_back({.name = "wrong key id",
                      .signature = MinisignSigner::signature_file_base64("Ed", wrong_id, good, comment,
                                                                         signer.raw_signature(good + comment)),
-                     .served = package, .error = "signed with key"});
-    cases.push_back({.name = "http package address", .scheme = "http", .signature = signer.sign(package),
-                     .served = package, .error = "not an https address"});
-    cases.push_back({.name = "older version", .version = "1.0.1", .signature = signer.sign(package), .served = package,
-                     .error = "not newer than the running version 1.0.2"});
-    cases.push_back({.name = "cut short", .signature = signer.sign(package),
-                     .response = FakeResponse::text("").drop_body(1000), .served = package,
-                     .error = "the package download failed"});
-    cases.push_back({.name = "redirect to http", .url_path = "/moved", .signature = signer.sign(package),
-                     .served = package, .error = "the redirect is not an https address"});
-    cases.push_back({.name = "not found", .url_path = "/nothing", .signature = signer.sign(package),
-                     .served = package, .error = "the server answered 404 Not Found"});
+                     .served = package, .error = "signed with key", .fetched = false});
+    // The manifest is not signed; the trusted comment is.
+    cases.push_back({.name = "older package relabelled", .signature = signer.sign_release(package, "1.0.1"),
+                     .served = package,
+                     .error = "the update was refused: the package is signed as version 1.0.1, the feed announces it "
+                              "as 1.1.0",
+                     .fetched = false});
+    cases.push_back({.name = "newer signed version than announced", .signature = signer.sign_release(package, "1.2.0"),
+                     .served = package, .error = "signed as version 1.2.0, the feed announces it as 1.1.0",
+                     .fetched = false});
+    cases.push_back({.name = "signed for another platform",
+                     .signature = signer.sign_release(package, "1.1.0", "windows-x86_64"), .served = package,
+                     .error = "the update was refused: the package is signed for windows-x86_64, not for linux-x86_64",
+                     .fetched = false});
+    cases.push_back({.name = "trusted comment names no release", .signature = signer.sign(package), .served = package,
+                     .error = "does not name a release", .fetched = false});
+    cases.push_back({.name = "trusted comment of another product",
+                     .signature = signer.sign(package, {.trusted_comment = "quorvanex 1.1.0 linux-x86_64"}),
+                     .served = package, .error = "does not name a release", .fetched = false});
+    cases.push_back({.name = "http package address", .scheme = "http", .signature = signed_110, .served = package,
+                     .error = "not an https address", .fetched = false});
+    cases.push_back({.name = "older version", .version = "1.0.1", .signature = signer.sign_release(package, "1.0.1"),
+                     .served = package, .error = "not newer than the running version 1.0.2", .fetched = false});
+    cases.push_back({.name = "cut short", .signature = signed_110, .response = FakeResponse::text("").drop_body(1000),
+                     .served = package, .error = "the package download failed"});
+    cases.push_back({.name = "redirect to http", .url_path = "/moved", .signature = signed_110, .served = package,
+                     .error = "the redirect is not an https address", .fetched = false});
+    cases.push_back({.name = "not found", .url_path = "/nothing", .signature = signed_110, .served = package,
+                     .error = "the server answered 404 Not Found", .fetched = false});
+    // The manifest's size bounds what is written.
+    cases.push_back({.name = "more bytes than the manifest's size", .signature = signed_110,
+                     .response = FakeResponse::text("").chunked_body(), .served = package, .size = package.size() - 1,
+                     .error = "the package download failed: more than the " + std::to_string(package.size() - 1) +
+                              " bytes the manifest announces arrived"});
+    // The server would send on much later: the download stops at once.
+    cases.push_back({.name = "more bytes, then a stall", .signature = signed_110,
+                     .response = FakeResponse::text("").chunked_body().stall_body(200'000), .served = package,
+                     .size = 1000, .error = "more than the 1000 bytes the manifest announces arrived"});
+    cases.push_back({.name = "fewer bytes than the manifest's size", .signature = signed_110,
+                     .response = FakeResponse::text("").chunked_body(), .served = package, .size = package.size() + 1,
+                     .error = "the package download failed: " + std::to_string(package.size()) + " of " +
+                              std::to_string(package.size() + 1) + " bytes arrived"});
+    cases.push_back({.name = "announced length differs from the manifest's size", .signature = signed_110,
+                     .served = package, .size = package.size() + 100,
+                     .error = "the server announces " + std::to_string(package.size()) + " bytes, the manifest " +
+                              std::to_string(package.size() + 100)});
 
     peer.on("GET", "/moved", FakeResponse::with_status(302).header("Location", "http://127.0.0.1:9/pkg/quorvane"));
     auto u = make();
@@ -326,21 +402,174 @@ TEST_F(UpdaterTest, EveryBadPackageIsRefusedAndNothingIsReplaced) {
         UpdateManifest m;
         m.version = *parse_semver(c.version);
         m.version_text = c.version;
+        m.size = c.size.value_or(c.served.size());
         m.url = c.scheme + "://127.0.0.1:" + std::to_string(peer.port()) + c.url_path;
         m.signature = c.signature;
+        const std::size_t asked_before = package_requests();
+        const auto begin = std::chrono::steady_clock::now();
         auto staged = base::run_sync(u->download(m, {}));
         ASSERT_FALSE(staged);
         EXPECT_NE(staged.error().find(c.error), std::string::npos) << staged.error();
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(8)) << "waited for the deadline";
+        EXPECT_EQ(package_requests() > asked_before, c.fetched);
         EXPECT_EQ(read_all(folder.exe), InstallFolder::kOld);
         EXPECT_EQ(folder.files(), std::vector<std::string>{"quorvane"});
     }
+}
+
+// A package staged by hand: install checks the signed release on its own.
+TEST_F(UpdaterTest, InstallRefusesAPackageWhoseSignedReleaseIsNotTheAnnouncedOne) {
+    auto u = make();
+    struct Case {
+        const char* name;
+        std::string signed_version;
+        std::string platform = "linux-x86_64";
+        std::string error;  // empty: installs
+    };
+    const std::vector<Case> cases = {
+        {"older signed version", "1.0.1", "linux-x86_64", "signed as version 1.0.1, the feed announces it as 1.1.0"},
+        {"other platform", "1.1.0", "windows-x86_64", "signed for windows-x86_64"},
+        {"the announced release", "1.1.0", "linux-x86_64", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = StagedFile::create_beside(folder.exe);
+        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file->write("new program"));
+        UpdateManifest m;
+        m.version = *parse_semver("1.1.0");
+        m.version_text = "1.1.0";
+        m.size = 11;
+        SignedRelease release{*parse_semver(c.signed_version), c.signed_version, c.platform};
+        auto installed = u->install(StagedPackage{m, release, std::move(*file)});
+        if (c.error.empty()) {
+            ASSERT_TRUE(installed) << installed.error();
+            EXPECT_EQ(read_all(folder.exe), "new program");
+        } else {
+            ASSERT_FALSE(installed);
+            EXPECT_NE(installed.error().find(c.error), std::string::npos) << installed.error();
+            EXPECT_EQ(read_all(folder.exe), InstallFolder::kOld);
+        }
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"quorvane"});
+    }
+}
+
+// An install that left the program at its old version: that version is not
+// offered or downloaded again, a later one is.
+TEST_F(UpdaterTest, AnIneffectiveVersionIsNotOfferedAgain) {
+    const std::string package = "package";
+    UpdaterOptions o;
+    o.endpoint = peer.base_url() + "/updates/latest.json";
+    o.pubkey = signer.public_key_base64();
+    o.current_version = "1.0.2";
+    o.executable = folder.exe;
+    o.extra_root_pem = peer.ca_pem();
+    o.ineffective_version = "9.9.9";
+    auto u = Updater::create(o);
+    ASSERT_TRUE(u) << u.error();
+
+    publish("9.9.9", package, signer.sign_release(package, "9.9.9"), FakeResponse::text(""));
+    auto none = check(*u);
+    ASSERT_TRUE(none) << none.error();
+    EXPECT_FALSE(none->has_value());
+    UpdateManifest m;
+    m.version = *parse_semver("9.9.9");
+    m.version_text = "9.9.9";
+    m.size = package.size();
+    m.url = peer.base_url() + "/pkg/quorvane";
+    m.signature = signer.sign_release(package, "9.9.9");
+    auto refused = base::run_sync((*u)->download(m, {}));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("9.9.9 was installed before and the program still reported 1.0.2"),
+              std::string::npos)
+        << refused.error();
+    EXPECT_EQ(package_requests(), 0u);
+
+    publish("9.9.10", package, signer.sign_release(package, "9.9.10"), FakeResponse::text(""));
+    auto later = check(*u);
+    ASSERT_TRUE(later && *later);
+    EXPECT_EQ((*later)->version_text, "9.9.10");
+    auto staged = base::run_sync((*u)->download(**later, {}));
+    ASSERT_TRUE(staged) << staged.error();
+    EXPECT_EQ(staged->release.version_text, "9.9.10");
+}
+
+TEST(InstallRecord, TheNextStartTellsAnInstallThatDidNotChangeTheVersion) {
+    quorvane::testing::TempDir dir{"quorvane-install-record-"};
+    const fs::path file = dir.path() / "data" / "updater.json";
+    struct Case {
+        const char* name;
+        std::optional<InstallRecord> record;
+        std::string running;
+        std::optional<std::string> ineffective;
+        bool report;
+        std::optional<InstallRecord> kept;  // what stays on disk afterwards
+    };
+    const std::vector<Case> cases = {
+        {"nothing installed", std::nullopt, "1.0.2", std::nullopt, false, std::nullopt},
+        {"the install took", InstallRecord{"1.1.0", "1.0.2", false}, "1.1.0", std::nullopt, false, std::nullopt},
+        {"still the old version", InstallRecord{"9.9.9", "1.0.2", false}, "1.0.2", "9.9.9", true,
+         InstallRecord{"9.9.9", "1.0.2", true}},
+        {"already reported", InstallRecord{"9.9.9", "1.0.2", true}, "1.0.2", "9.9.9", false,
+         InstallRecord{"9.9.9", "1.0.2", true}},
+        {"changed by other means", InstallRecord{"9.9.9", "1.0.2", true}, "1.0.5", std::nullopt, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        if (c.record) {
+            ASSERT_TRUE(write_install_record(file, *c.record));
+        }
+        const auto outcome = assess_last_install(file, c.running);
+        EXPECT_EQ(outcome.ineffective_version, c.ineffective);
+        EXPECT_EQ(outcome.report, c.report);
+        EXPECT_EQ(read_install_record(file), c.kept);
+    }
+    // A damaged record is no record.
+    write_all(file, "{\"installedVersion\":");
+    EXPECT_FALSE(assess_last_install(file, "1.0.2").ineffective_version);
+}
+
+TEST(LeftoverPackages, OnlyUnlockedRegularFilesOfThePatternBesideTheExecutableGo) {
+    InstallFolder f;
+    quorvane::testing::TempDir elsewhere{"quorvane-leftover-target-"};
+    const fs::path target = elsewhere.path() / ".quorvane.update-target";
+    write_all(target, "not ours");
+    for (const char* name : {".quorvane.update-Ab12Cd", ".quorvane.update-x"}) write_all(f.dir / name, "partial");
+    // Names of other programs or without the leading dot stay.
+    for (const char* name : {"quorvane.update-Ab12Cd", ".other.update-Ab12Cd", ".quorvane.update-"})
+        write_all(f.dir / name, "kept");
+    fs::create_symlink(target, f.dir / ".quorvane.update-link");
+    fs::create_directory(f.dir / ".quorvane.update-dir");
+    fs::create_directory(f.dir / "sub");
+    write_all(f.dir / "sub" / ".quorvane.update-deep", "kept");
+    // A download that runs in another copy holds its file.
+    auto running = StagedFile::create_beside(f.exe);
+    ASSERT_TRUE(running) << running.error();
+    ASSERT_TRUE(running->write("half"));
+    const std::string running_name = running->path().filename().string();
+
+    auto removed = remove_leftover_packages(f.exe);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{".quorvane.update-Ab12Cd", ".quorvane.update-x"}));
+    auto left = f.files();
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {".other.update-Ab12Cd", ".quorvane.update-", ".quorvane.update-dir",
+                                         ".quorvane.update-link", running_name, "quorvane", "quorvane.update-Ab12Cd",
+                                         "sub"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(read_all(target), "not ours");
+    EXPECT_TRUE(fs::exists(f.dir / "sub" / ".quorvane.update-deep"));
+    EXPECT_EQ(read_all(running->path()), "half");
 }
 
 TEST_F(UpdaterTest, RedirectsWithinHttpsAreFollowed) {
     const std::string package = "small package";
     peer.on("GET", "/updates/latest.json", FakeResponse::with_status(307).header("Location", "/feed/v2.json"));
     peer.on("GET", "/feed/v2.json",
-            FakeResponse::json(manifest("2.0.0", peer.base_url() + "/dl", signer.sign(package))));
+            FakeResponse::json(manifest("2.0.0", peer.base_url() + "/dl", signer.sign_release(package, "2.0.0"),
+                                        package.size())));
     peer.on("GET", "/dl", FakeResponse::with_status(302).header("Location", peer.base_url() + "/pkg/quorvane"));
     peer.on("GET", "/pkg/quorvane", FakeResponse::text(package));
     auto u = make();

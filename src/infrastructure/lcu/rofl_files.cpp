@@ -48,6 +48,12 @@ private:
     int error_;
 };
 
+// The entry's own data, as the folder listing shows it: a link is not
+// followed.
+bool entry_data(int dir_fd, const char* name, struct stat& st) {
+    return ::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 std::int64_t epoch_ms(const struct timespec& t) {
     if (t.tv_sec < 0) return 0;
     return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
@@ -75,7 +81,7 @@ std::expected<std::vector<domain::LocalReplay>, FolderFailure> scan_rofl_folder(
         const auto id = parse_rofl_game_id(name);
         if (!id) continue;
         struct stat st {};
-        if (::fstatat(dir.fd(), name, &st, 0) != 0) continue;
+        if (!entry_data(dir.fd(), name, st)) continue;
         domain::LocalReplay replay;
         replay.game_id = *id;
         replay.size_bytes = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
@@ -95,6 +101,9 @@ std::expected<RemoveOutcome, FolderFailure> remove_first_rofl(const std::filesys
     if (auto f = dir.failure()) return std::unexpected(std::move(*f));
     while (const char* name = dir.next()) {
         if (parse_rofl_game_id(name) != game_id) continue;
+        // What the listing skips is not there for the user either.
+        struct stat st {};
+        if (!entry_data(dir.fd(), name, st)) continue;
         // unlink, not remove(): a folder of that name is refused, a link goes
         // alone.
         if (::unlinkat(dir.fd(), name, 0) != 0) return RemoveOutcome{RemoveOutcome::RemoveFailed, errno_text(errno)};

@@ -3,9 +3,12 @@
 // size and time, and removing one.
 //
 // Linux semantics: names are bytes, kept only when their stem is valid UTF-8;
-// the listing is one readdir pass with one stat per kept entry; a removal is
-// unlink, which never removes a folder and removes a symbolic link itself,
-// never what it points to.
+// the listing is one readdir pass with one lstat per kept entry: an entry is
+// described by its own data, so a symbolic link is listed as the link it is
+// (its own size and time), whether what it names exists or not. A removal
+// takes only an entry that the listing would show and is unlink, which never
+// removes a folder and removes a symbolic link itself, never what it points
+// to.
 
 #include "domain/replay.hpp"
 
@@ -35,8 +38,8 @@ struct FolderFailure {
 };
 
 // The replays of `folder` in listing order (not sorted): id, size (0 for a
-// folder), last-write time in ms since 1970 (0 before 1970). Entries that
-// cannot be examined are skipped.
+// folder; a link's own), last-write time in ms since 1970 (0 before 1970).
+// Entries that cannot be examined are skipped.
 std::expected<std::vector<domain::LocalReplay>, FolderFailure> scan_rofl_folder(const std::filesystem::path& folder);
 
 // Newest first; equal times keep their order.
@@ -49,8 +52,8 @@ struct RemoveOutcome {
     std::string text;
 };
 
-// Removes the first entry, in listing order, whose name carries `game_id`,
-// and no other.
+// Removes the first entry, in listing order, whose name carries `game_id`
+// and that scan_rofl_folder would list, and no other.
 std::expected<RemoveOutcome, FolderFailure> remove_first_rofl(const std::filesystem::path& folder, std::int64_t game_id);
 
 } // namespace quorvane::infrastructure::lcu

@@ -106,6 +106,21 @@ std::expected<MinisignSignature, std::string> parse_signature(std::string_view t
     return out;
 }
 
+std::expected<void, std::string> verify_trusted_comment(const MinisignPublicKey& key,
+                                                        const MinisignSignature& signature) {
+    if (!sodium_ready()) return std::unexpected(std::string("the signature library could not start"));
+    if (signature.key_id != key.key_id)
+        return std::unexpected("the package is signed with key " + key_id_text(signature.key_id) + ", not with " +
+                               key_id_text(key.key_id));
+    std::string global(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
+    global += signature.trusted_comment;
+    if (crypto_sign_verify_detached(signature.global_signature.data(),
+                                    reinterpret_cast<const unsigned char*>(global.data()), global.size(),
+                                    key.key.data()) != 0)
+        return std::unexpected(std::string("the signature's trusted comment does not verify"));
+    return {};
+}
+
 std::expected<void, std::string> verify_file(const MinisignPublicKey& key, const MinisignSignature& signature,
                                              const std::filesystem::path& file) {
     if (!sodium_ready()) return std::unexpected(std::string("the signature library could not start"));
@@ -137,14 +152,7 @@ std::expected<void, std::string> verify_file(const MinisignPublicKey& key, const
                                            key.key.data()) == 0;
     }
     if (!good) return std::unexpected(std::string("the package's signature does not verify"));
-
-    std::string global(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
-    global += signature.trusted_comment;
-    if (crypto_sign_verify_detached(signature.global_signature.data(),
-                                    reinterpret_cast<const unsigned char*>(global.data()), global.size(),
-                                    key.key.data()) != 0)
-        return std::unexpected(std::string("the signature's trusted comment does not verify"));
-    return {};
+    return verify_trusted_comment(key, signature);
 }
 
 } // namespace quorvane::infrastructure::updater

@@ -40,7 +40,13 @@ struct MinisignSignature {
 std::expected<MinisignPublicKey, std::string> parse_public_key(std::string_view text);
 std::expected<MinisignSignature, std::string> parse_signature(std::string_view text);
 
-// Verifies the file's content; the text says why it did not verify.
+// Verifies the key id and the global signature: the trusted comment is then
+// the signer's own, before any byte of the file is known.
+std::expected<void, std::string> verify_trusted_comment(const MinisignPublicKey& key,
+                                                        const MinisignSignature& signature);
+
+// Verifies the file's content, the key id and the trusted comment; the text
+// says why it did not verify.
 std::expected<void, std::string> verify_file(const MinisignPublicKey& key, const MinisignSignature& signature,
                                              const std::filesystem::path& file);
 

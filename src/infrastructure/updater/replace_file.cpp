@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +16,13 @@ std::string failure(std::string_view what, const std::filesystem::path& path) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
+std::string staged_prefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".update-"; }
+
 } // namespace
 
 std::expected<StagedFile, std::string> StagedFile::create_beside(const std::filesystem::path& target) {
     const auto dir = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    std::string pattern = (dir / ("." + target.filename().string() + ".update-XXXXXX")).string();
+    std::string pattern = (dir / (staged_prefix(target) + "XXXXXX")).string();
     // Close-on-exec: a restart must not hand the file to the new program.
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -27,12 +31,19 @@ std::expected<StagedFile, std::string> StagedFile::create_beside(const std::file
                                    " is not writable by this user");
         return std::unexpected(failure("cannot create a file in", dir));
     }
+    // Held for the file's whole life: it marks the download as alive.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const std::string why = failure("cannot lock", pattern);
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return std::unexpected(why);
+    }
     return StagedFile(pattern, target, fd);
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : path_(std::move(other.path_)), target_(std::move(other.target_)), fd_(other.fd_), size_(other.size_),
-      committed_(other.committed_) {
+      finished_(other.finished_), committed_(other.committed_) {
     other.fd_ = -1;
     other.committed_ = true;  // nothing left to remove
 }
@@ -44,6 +55,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
         target_ = std::move(other.target_);
         fd_ = other.fd_;
         size_ = other.size_;
+        finished_ = other.finished_;
         committed_ = other.committed_;
         other.fd_ = -1;
         other.committed_ = true;
@@ -54,14 +66,16 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
 StagedFile::~StagedFile() { discard(); }
 
 void StagedFile::discard() {
+    // Removed before the lock goes with the descriptor: a cleaner that sees
+    // the file unlocked finds it gone already or removes the same name.
+    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
     committed_ = true;
 }
 
 std::expected<void, std::string> StagedFile::write(std::string_view bytes) {
-    if (fd_ < 0) return std::unexpected("the staged file " + path_.string() + " is closed");
+    if (fd_ < 0 || finished_) return std::unexpected("the staged file " + path_.string() + " is closed");
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
@@ -75,11 +89,10 @@ std::expected<void, std::string> StagedFile::write(std::string_view bytes) {
 }
 
 std::expected<void, std::string> StagedFile::finish() {
-    if (fd_ < 0) return {};
+    if (fd_ < 0) return std::unexpected("the staged file " + path_.string() + " is closed");
+    if (finished_) return {};
     if (::fsync(fd_) != 0) return std::unexpected(failure("cannot flush", path_));
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return std::unexpected(failure("cannot close", path_));
+    finished_ = true;
     return {};
 }
 
@@ -89,9 +102,12 @@ std::expected<void, std::string> StagedFile::commit() {
     // a new file gets the usual mode of a program.
     struct stat st{};
     const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0755;
-    if (::chmod(path_.c_str(), mode) != 0) return std::unexpected(failure("cannot set the mode of", path_));
+    if (::fchmod(fd_, mode) != 0) return std::unexpected(failure("cannot set the mode of", path_));
     if (::rename(path_.c_str(), target_.c_str()) != 0) return std::unexpected(failure("cannot replace", target_));
     committed_ = true;
+    const int fd = fd_;
+    fd_ = -1;
+    ::close(fd);
     // The rename lives in the folder: flush it too.
     const auto dir = target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path();
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -100,6 +116,39 @@ std::expected<void, std::string> StagedFile::commit() {
         ::close(dfd);
     }
     return {};
+}
+
+std::vector<std::string> remove_leftover_packages(const std::filesystem::path& executable) {
+    std::vector<std::string> removed;
+    if (executable.filename().empty()) return removed;
+    const auto dir = executable.parent_path().empty() ? std::filesystem::path(".") : executable.parent_path();
+    const std::string prefix = staged_prefix(executable);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return removed;
+    const int dfd = ::dirfd(d);
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+        // The entry itself, never what a link names.
+        struct stat st{};
+        if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat opened{};
+        const bool same = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == st.st_dev &&
+                          opened.st_ino == st.st_ino;
+        // Locked: a running copy is downloading into it.
+        if (same && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Still the file that was checked, under that name.
+            struct stat now{};
+            if (::fstatat(dfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
+                now.st_ino == opened.st_ino && ::unlinkat(dfd, name.c_str(), 0) == 0)
+                removed.push_back(name);
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
 }
 
 } // namespace quorvane::infrastructure::updater

@@ -4,12 +4,19 @@
 // content is written to a temporary file in the same folder, flushed to disk,
 // given the old file's permission bits, renamed over the old one, and the
 // folder is flushed so that the rename itself survives a crash.
+//
+// The temporary file is ".<name>.update-XXXXXX" beside the executable. It
+// stays open, under an exclusive flock, until it is renamed or removed: a
+// program that died during a download leaves one behind unlocked, and the
+// next start removes it (remove_leftover_packages) without touching the
+// file of a download that another running copy still holds.
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::infrastructure::updater {
 
@@ -30,7 +37,7 @@ public:
     std::uint64_t size() const { return size_; }
 
     std::expected<void, std::string> write(std::string_view bytes);
-    // Flushes the content to disk and closes the file.
+    // Flushes the content to disk; nothing more can be written.
     std::expected<void, std::string> finish();
     // Renames the finished file over the target, keeping the target's mode.
     std::expected<void, std::string> commit();
@@ -44,7 +51,14 @@ private:
     std::filesystem::path target_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    bool finished_ = false;
     bool committed_ = false;
 };
+
+// Removes the temporary files that an interrupted update left beside
+// `executable`: regular files named ".<name>.update-" + anything, directly
+// in its folder, that no running download holds. A link or a folder of that
+// name is left alone, and nothing is followed. The names removed, for the log.
+std::vector<std::string> remove_leftover_packages(const std::filesystem::path& executable);
 
 } // namespace quorvane::infrastructure::updater

@@ -76,6 +76,24 @@ std::expected<void, std::string> Updater::newer_or_refuse(const UpdateManifest& 
     if (compare(update.version, current_) != std::strong_ordering::greater)
         return std::unexpected("version " + update.version_text + " is not newer than the running version " +
                                current_text_);
+    if (options_.ineffective_version && update.version_text == *options_.ineffective_version)
+        return std::unexpected("version " + update.version_text +
+                               " was installed before and the program still reported " + current_text_ +
+                               ": it is not installed again");
+    return {};
+}
+
+std::expected<void, std::string> Updater::release_or_refuse(const UpdateManifest& update,
+                                                            const SignedRelease& release) const {
+    if (release.version_text != update.version_text)
+        return std::unexpected("the update was refused: the package is signed as version " + release.version_text +
+                               ", the feed announces it as " + update.version_text);
+    if (release.platform != kPlatform)
+        return std::unexpected("the update was refused: the package is signed for " + release.platform + ", not for " +
+                               std::string(kPlatform));
+    if (compare(release.version, current_) != std::strong_ordering::greater)
+        return std::unexpected("the update was refused: the package is signed as version " + release.version_text +
+                               ", which is not newer than the running version " + current_text_);
     return {};
 }
 
@@ -99,30 +117,38 @@ boost::asio::awaitable<std::expected<std::optional<UpdateManifest>, std::string>
         if (head->status < 200 || head->status > 299)
             co_return std::unexpected("the update server answered " + http_common::status_text(head->status));
         QV_CO_TRY(manifest, read_manifest(sink.body));
-        if (compare(manifest->version, current_) != std::strong_ordering::greater) co_return Out(std::nullopt);
+        if (!newer_or_refuse(*manifest)) co_return Out(std::nullopt);
         co_return Out(std::move(*manifest));
     }
 }
 
 namespace {
 
-// Writes the package to the staged file and reports the progress.
+// Writes the package to the staged file and reports the progress; never
+// more than the manifest's size.
 class PackageSink final : public http_api::BodySink {
 public:
-    PackageSink(StagedFile& file, const ProgressFn& progress) : file_(file), progress_(progress) {}
+    PackageSink(StagedFile& file, std::uint64_t size, const ProgressFn& progress)
+        : file_(file), size_(size), progress_(progress) {}
     unsigned status = 0;
     std::optional<std::string> location;
-    std::optional<std::uint64_t> announced;
+    std::optional<std::string> refused;  // why the answer was not read
 
     bool head(const http_api::StreamHead& h) override {
         status = h.status;
         location = h.location;
         if (h.status < 200 || h.status > 299) return false;
-        announced = h.content_length;
+        if (h.content_length && *h.content_length != size_) {
+            refused = "the server announces " + std::to_string(*h.content_length) + " bytes, the manifest " +
+                      std::to_string(size_);
+            return false;
+        }
         if (progress_) progress_({DownloadEvent::Kind::Started, h.content_length, 0});
         return true;
     }
     std::expected<void, std::string> chunk(std::string_view bytes) override {
+        if (bytes.size() > size_ - file_.size())
+            return std::unexpected("more than the " + std::to_string(size_) + " bytes the manifest announces arrived");
         if (auto w = file_.write(bytes); !w) return w;
         if (progress_) progress_({DownloadEvent::Kind::Progress, std::nullopt, bytes.size()});
         return {};
@@ -130,6 +156,7 @@ public:
 
 private:
     StagedFile& file_;
+    std::uint64_t size_;
     const ProgressFn& progress_;
 };
 
@@ -139,16 +166,26 @@ boost::asio::awaitable<std::expected<StagedPackage, std::string>> Updater::downl
                                                                                     ProgressFn progress) const {
     if (auto newer = newer_or_refuse(update); !newer) co_return std::unexpected(newer.error());
     QV_CO_TRY(url, https_only(update.url, "the package address"));
-    // Before any byte is fetched: the signature must be readable.
+    // Before any byte is fetched: the signature must be readable, its trusted
+    // comment the signer's and the release it names the one announced.
     QV_CO_TRY(signature, parse_signature(update.signature));
+    if (auto vouched = verify_trusted_comment(key_, *signature); !vouched)
+        co_return std::unexpected("the update was refused: " + vouched.error());
+    auto release = read_release_comment(signature->trusted_comment);
+    if (!release) co_return std::unexpected("the update was refused: " + release.error());
+    if (auto bound = release_or_refuse(update, *release); !bound) co_return std::unexpected(bound.error());
+    if (update.size == 0 || update.size > kMaxPackageSize)
+        co_return std::unexpected("the package download failed: the manifest announces " +
+                                  std::to_string(update.size) + " bytes");
 
     QV_CO_TRY(staged, StagedFile::create_beside(options_.executable));
 
     std::string current_url = std::move(*url);
     for (int hop = 0;; ++hop) {
-        PackageSink sink(*staged, progress);
+        PackageSink sink(*staged, update.size, progress);
         auto head = co_await download_transport_->get_streamed(current_url, sink);
         if (!head) co_return std::unexpected("the package download failed: " + head.error());
+        if (sink.refused) co_return std::unexpected("the package download failed: " + *sink.refused);
         if (is_redirect(sink.status) && sink.location && hop < kMaxRedirects) {
             auto next = redirect_target(current_url, *sink.location);
             if (!next) co_return std::unexpected("the package download failed: " + next.error());
@@ -158,22 +195,22 @@ boost::asio::awaitable<std::expected<StagedPackage, std::string>> Updater::downl
         if (sink.status < 200 || sink.status > 299)
             co_return std::unexpected("the package download failed: the server answered " +
                                       http_common::status_text(sink.status));
-        if (sink.announced && *sink.announced != staged->size())
+        if (staged->size() != update.size)
             co_return std::unexpected("the package download failed: " + std::to_string(staged->size()) + " of " +
-                                      std::to_string(*sink.announced) + " bytes arrived");
+                                      std::to_string(update.size) + " bytes arrived");
         break;
     }
-    if (staged->size() == 0) co_return std::unexpected(std::string("the package download failed: the package is empty"));
     if (progress) progress({DownloadEvent::Kind::Finished, std::nullopt, 0});
 
     if (auto done = staged->finish(); !done) co_return std::unexpected(std::move(done.error()));
     if (auto verified = verify_file(key_, *signature, staged->path()); !verified)
         co_return std::unexpected("the update was refused: " + verified.error());
-    co_return StagedPackage{std::move(update), std::move(*staged)};
+    co_return StagedPackage{std::move(update), std::move(*release), std::move(*staged)};
 }
 
 std::expected<void, std::string> Updater::install(StagedPackage package) const {
     if (auto newer = newer_or_refuse(package.update); !newer) return std::unexpected(newer.error());
+    if (auto bound = release_or_refuse(package.update, package.release); !bound) return bound;
     if (package.file.target() != options_.executable)
         return std::unexpected(std::string("the package was staged for another file"));
     return package.file.commit();

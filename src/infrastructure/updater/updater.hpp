@@ -10,8 +10,17 @@
 //     built-in roots with the statistics client's TLS stack;
 //   - nothing is replaced before the package's signature (key id, signature
 //     and trusted comment) verified against the configured key;
+//   - the signature's trusted comment names the release it signs
+//     ("quorvane <version> <platform>"): a package is refused unless that
+//     version and platform are the manifest's and the version is above the
+//     running one, so a feed cannot pass an older signed build off as a new
+//     one (the manifest itself is not signed);
 //   - a version that is not newer than the running one is never installed,
 //     so a replayed old manifest cannot downgrade the program;
+//   - a version whose install did not change the running version is not
+//     offered again (no install and restart without end);
+//   - the download stops as soon as more bytes arrive than the manifest's
+//     size, and fails when fewer did;
 //   - any failure leaves the installed executable untouched and removes the
 //     temporary file.
 // With no endpoint, no update request is made at all and check() answers
@@ -41,6 +50,8 @@ struct UpdaterOptions {
     std::string pubkey;                   // Base64 of a minisign public-key file
     std::string current_version;          // the running program's version
     std::filesystem::path executable;     // the file an install replaces
+    // Installed before without changing the running version: never again.
+    std::optional<std::string> ineffective_version;
     std::chrono::milliseconds check_deadline = std::chrono::seconds(30);
     std::chrono::milliseconds download_deadline = std::chrono::minutes(15);
     // Trusted besides the built-in roots (tests: the fake server's CA), PEM.
@@ -58,6 +69,7 @@ using ProgressFn = std::function<void(const DownloadEvent&)>;
 // A downloaded, verified package waiting beside the executable.
 struct StagedPackage {
     UpdateManifest update;
+    SignedRelease release;  // from the verified signature
     StagedFile file;
 };
 
@@ -84,6 +96,8 @@ private:
             std::shared_ptr<const http_api::Transport> check_transport,
             std::shared_ptr<const http_api::Transport> download_transport);
     std::expected<void, std::string> newer_or_refuse(const UpdateManifest& update) const;
+    std::expected<void, std::string> release_or_refuse(const UpdateManifest& update,
+                                                       const SignedRelease& release) const;
 
     UpdaterOptions options_;
     SemanticVersion current_;
