@@ -1,6 +1,6 @@
 // The rules of the co-player table and of the shared matches.
 import type { CoPlayer, CoplayerMatch } from "../../api/types";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 import { seasonQuery } from "../profile/model";
 
 export const COPLAYERS_PAGE_SIZE = 20;

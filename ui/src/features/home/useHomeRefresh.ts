@@ -5,7 +5,7 @@ import { useNavigate } from "react-router";
 import { failureText } from "../../api/errors";
 import { refreshProfile } from "../../api/service";
 import type { CurrentSummonerInfo, Season } from "../../api/types";
-import { formatRiotId, validateRiotId } from "../../shell/riotId";
+import { formatRiotId, validateRiotId } from "../../riot-id/riotId";
 import { refreshOutcome } from "./model";
 
 export interface RefreshInput {
