@@ -360,4 +360,18 @@ TEST(RoadScreens, ProfileOverview) {
     EXPECT_TRUE(page.until("location.pathname === '/p/NoBody/EUW'")) << page.where();
     EXPECT_EQ(page.where(), "/p/NoBody/EUW?season=all");
     EXPECT_EQ(page.js("return history.length;"), before);
+
+    // The best champions' "VOIR TOUT" and a row of the champions screen move
+    // inside the page: a mark left on the window outlives both clicks, as
+    // no load of the document would.
+    page.go("/p/Z%C3%A9phyr/EUW?season=S2025_2");
+    ASSERT_TRUE(page.until("$$('.qv-cst a[role=row]').length === 5 && !!$('.qv-cst-see-all')"));
+    page.js("window.__stillThisPage = true; return null;");
+    page.press(".qv-cst-see-all");
+    ASSERT_TRUE(page.until("location.pathname === '/p/Z%C3%A9phyr/EUW/champions' && $$('.qv-cst a[role=row]').length > 5")) << page.where();
+    const auto row = page.js("return document.querySelector('.qv-cst a[role=row]').getAttribute('href');");
+    ASSERT_TRUE(row.is_string());
+    page.press(".qv-cst a[role=row]");
+    EXPECT_TRUE(page.until("location.pathname + location.search === " + json::serialize(row))) << page.where();
+    EXPECT_EQ(page.js("return window.__stillThisPage === true;"), json::value(true));
 }
