@@ -60,5 +60,6 @@ export function splitShared(matches: readonly CoplayerMatch[], side: CoplayerSid
 export function rateCell(games: number, wins: number) {
   if (games <= 0) return null;
   const p = Math.round((wins / games) * 100);
-  return { record: `${wins}-${games - wins}`, percent: `${p}%`, win: p >= 50 };
+  // On the ratio, not the rounded figure: 49.6 % is below half.
+  return { record: `${wins}-${games - wins}`, percent: `${p}%`, win: wins * 2 >= games };
 }
