@@ -86,7 +86,7 @@ export function RoleFilter({ roles, selected, onSelect }: { roles: RoleStat[]; s
             data-role={position}
             onClick={() => onSelect(position)}
           >
-            {icon ? <img src={icon} alt="" width={18} height={18} /> : positionLabel(position)}
+            {icon ? <img src={icon} alt="" width={18} height={18} /> : positionLabel(position).toUpperCase()}
           </button>
         );
       })}
