@@ -136,7 +136,7 @@ export function TitleBar() {
     <header className="qv-titlebar" data-drag-region {...drag}>
       <Link to="/" className="qv-titlebar-brand focus-ring" aria-label="Quorvane — retour à l'accueil">
         <Logo />
-        <span className="display qv-brand-word">QUORVANE</span>
+        <span className="display-cond qv-brand-word">QUORVANE</span>
       </Link>
       <div className="qv-titlebar-middle" data-drag-region>
         <SearchForm />
