@@ -31,7 +31,7 @@ function Row({ stat, version, href }: { stat: ChampionStat; version: string | nu
         <span className="qv-cst-name">{stat.championName.toUpperCase()}</span>
       </span>
       <span
-        className={`qv-cst-num ${p >= 50 ? "win-text" : "loss-text"}`}
+        className={`qv-cst-num ${stat.games > 0 && stat.wins * 2 >= stat.games ? "win-text" : "loss-text"}`}
         aria-label={`${p}% de victoires sur ${stat.games} parties`}
       >
         {p}%

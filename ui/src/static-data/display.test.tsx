@@ -61,7 +61,7 @@ describe("ChampionStatsTable", () => {
   it("shows its rows with the computed figures and links that route inside the page", async () => {
     const table = (
       <ChampionStatsTable
-        stats={[stat({}), stat({ championId: 238, championName: "Zed", games: 0, wins: 0, deaths: 4 })]}
+        stats={[stat({}), stat({ championId: 238, championName: "Zed", games: 0, wins: 0, deaths: 4 }), stat({ championId: 1, championName: "Annie", games: 250, wins: 124 })]}
         championHref={(id) => `/c/${id}`}
         seeAll={{ href: "/all", label: "Tous" }}
       />
@@ -74,6 +74,8 @@ describe("ChampionStatsTable", () => {
     const zedRate = screen.getByLabelText("0% de victoires sur 0 parties");
     expect(zedRate.className).toContain("loss-text");
     expect(screen.getByLabelText("60% de victoires sur 10 parties").className).toContain("win-text");
+    // 49.6 % shows as 50 % and is still below half.
+    expect(screen.getByLabelText("50% de victoires sur 250 parties").className).toContain("loss-text");
     expect(screen.getByRole("link", { name: "Tous →" }).getAttribute("href")).toBe("/all");
     // The images wait for the version.
     expect(ahri.querySelector("img")).toBeNull();
