@@ -81,6 +81,8 @@ function MatchRowView({ match: m, rootPuuid, renderActions, showRelativeTime = t
   const openFromRow = (e: MouseEvent) => {
     if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.ctrlKey || e.shiftKey || e.altKey) return;
     if ((e.target as Element).closest("a, button, input, select, textarea, [role=button]")) return;
+    // Selecting a figure to copy it is not a click on the row.
+    if (window.getSelection()?.toString()) return;
     navigate(labels.matchHref);
   };
 
