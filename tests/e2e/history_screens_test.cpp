@@ -323,7 +323,8 @@ TEST(HistoryScreens, ChampionScreens) {
               json::parse(R"(["99","67%","8.00","7.0 / 2.0 / 9.0","53%","7.0","25k","12k","24","30 min"])"));
     s.screenshot("profile-champion");
 
-    // The codex with the static data, then the champion page and its wiki link.
+    // The codex with the static data, then the champion page and its wiki link
+    // (the page of the shown name).
     page.go("/champions");
     ASSERT_TRUE(page.until("$$('.qv-codex-tile').length === 4"));
     EXPECT_EQ(page.js("return [...document.querySelectorAll('.qv-codex-tile')].map(a => a.textContent + '>' + a.getAttribute('href'));"),
@@ -334,10 +335,10 @@ TEST(HistoryScreens, ChampionScreens) {
     page.go("/champions/MonkeyKing");
     ASSERT_TRUE(page.until("!!$('.qv-wiki')"));
     EXPECT_EQ(page.js("return document.querySelector('.qv-wiki .mono').textContent;"),
-              json::value(f.service.url() + "/en-us/MonkeyKing"));
+              json::value(f.service.url() + "/en-us/Wukong"));
     s.screenshot("champion");
     page.click(".qv-wiki");
-    EXPECT_TRUE(eventually([&] { return read_file(f.opened) == f.service.url() + "/en-us/MonkeyKing\n"; })) << read_file(f.opened);
+    EXPECT_TRUE(eventually([&] { return read_file(f.opened) == f.service.url() + "/en-us/Wukong\n"; })) << read_file(f.opened);
     page.go("/champions/Xyz");
     EXPECT_EQ(page.wait("!!$('[role=alert]')", "text('[role=alert]')"), json::value("✗ Champion introuvable (Xyz)."));
 }

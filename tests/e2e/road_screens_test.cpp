@@ -291,6 +291,13 @@ TEST(RoadScreens, ProfileOverview) {
     EXPECT_EQ(page.js("const a = document.querySelector('.qv-cst-see-all'); return [a.textContent, a.getAttribute('href')];"),
               json::parse(R"(["VOIR TOUT 61 →","/p/Z%C3%A9phyr/EUW/champions?season=S2025_2"])"));
 
+    // A titled cell of a row is what the pointer meets there, so its title
+    // shows; a press on the row's lines still opens the match (checked below).
+    EXPECT_EQ(page.js("const c = document.querySelector('article [title=\"Trinket (ward)\"]'); c.scrollIntoView({block: 'center'});"
+                      " const r = c.getBoundingClientRect();"
+                      " return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest('[title]')?.getAttribute('title') ?? null;"),
+              json::value("Trinket (ward)"));
+
     // The live banner.
     EXPECT_EQ(page.js("return [...document.querySelectorAll('.qv-live .eyebrow, .qv-live .mono.dim-text, [data-testid=live-elapsed], .qv-live-own a, .qv-live-puuid')].map(e => e.textContent);"),
               json::parse(R"(["En partie","Solo/Duo· #103","12:34","Équipe bleue","Zéphyr#EUW","Équipe rouge","bmFtZWxlc3…"])"));
@@ -360,4 +367,26 @@ TEST(RoadScreens, ProfileOverview) {
     EXPECT_TRUE(page.until("location.pathname === '/p/NoBody/EUW'")) << page.where();
     EXPECT_EQ(page.where(), "/p/NoBody/EUW?season=all");
     EXPECT_EQ(page.js("return history.length;"), before);
+
+    // The best champions' "VOIR TOUT" and a row of the champions screen move
+    // inside the page: a mark left on the window outlives both clicks, as
+    // no load of the document would.
+    page.go("/p/Z%C3%A9phyr/EUW?season=S2025_2");
+    ASSERT_TRUE(page.until("$$('.qv-cst a[role=row]').length === 5 && !!$('.qv-cst-see-all')"));
+    page.js("window.__stillThisPage = true; return null;");
+    page.press(".qv-cst-see-all");
+    ASSERT_TRUE(page.until("location.pathname === '/p/Z%C3%A9phyr/EUW/champions' && $$('.qv-cst a[role=row]').length > 5")) << page.where();
+    const auto row = page.js("return document.querySelector('.qv-cst a[role=row]').getAttribute('href');");
+    ASSERT_TRUE(row.is_string());
+    page.press(".qv-cst a[role=row]");
+    EXPECT_TRUE(page.until("location.pathname + location.search === " + json::serialize(row))) << page.where();
+    EXPECT_EQ(page.js("return window.__stillThisPage === true;"), json::value(true));
+
+    // A real press on a match row's figures opens the match, in the page too.
+    page.go("/p/Z%C3%A9phyr/EUW?season=S2025_2");
+    ASSERT_TRUE(page.until("$$('article').length >= 50"));
+    const auto match = page.js("return document.querySelector('article').dataset.matchId;");
+    page.press("article .qv-mr-kda-line");
+    EXPECT_TRUE(page.until("location.pathname === '/m/' + " + json::serialize(match))) << page.where();
+    EXPECT_EQ(page.js("return window.__stillThisPage === true;"), json::value(true));
 }

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent, type MouseEvent, type ReactNode } from "react";
 import { Link, useNavigate } from "react-router";
-import { parseRiotIdQuery, profilePath, validateRiotId } from "./riotId";
+import { parseRiotIdQuery, typedProfilePath, validateRiotId } from "../riot-id/riotId";
 import {
   closeWindow,
   internalToggleMaximize,
@@ -83,7 +83,7 @@ function SearchForm() {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (!valid) return;
-    navigate(profilePath(name, tag));
+    navigate(typedProfilePath(name, tag));
     setText("");
   };
 
@@ -136,7 +136,7 @@ export function TitleBar() {
     <header className="qv-titlebar" data-drag-region {...drag}>
       <Link to="/" className="qv-titlebar-brand focus-ring" aria-label="Quorvane — retour à l'accueil">
         <Logo />
-        <span className="display qv-brand-word">QUORVANE</span>
+        <span className="display-cond qv-brand-word">QUORVANE</span>
       </Link>
       <div className="qv-titlebar-middle" data-drag-region>
         <SearchForm />

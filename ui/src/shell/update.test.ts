@@ -161,6 +161,22 @@ describe("runAutoUpdate", () => {
     ]);
   });
 
+  const failures = (n: number) => Array.from({ length: n }, () => new Error());
+  it.each([
+    // 60 s of failed reads, then the restart goes ahead.
+    ["always unreadable", failures(20), 13],
+    ["unreadable for 55 s, then idle", [...failures(12), false], 13],
+    // A read that says recording starts the wait again.
+    ["unreadable, recording, unreadable", [...failures(12), true, ...failures(20)], 26],
+  ])("a recorder %s: the restart goes ahead", async (_, recording, reads) => {
+    const fake = fakeUpdater({ found: { version: "1.0.3" }, recording });
+    const states = await run(fake);
+    expect(phases(states)).toEqual(["downloading", "installing", "ready"]);
+    expect(fake.calls.filter((c) => c === "isRecording")).toHaveLength(reads);
+    expect(fake.calls.filter((c) => c === "sleep 5000")).toHaveLength(reads - 1);
+    expect(fake.calls.at(-1)).toBe("restart");
+  });
+
   it("once the shell is gone, sets nothing and never restarts", async () => {
     let gone = false;
     const fake = fakeUpdater({

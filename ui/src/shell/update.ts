@@ -4,6 +4,9 @@
 //
 // A capture must never be cut short by the restart: while the recorder says
 // a recording runs, the restart waits (the banner stays on "installing").
+// A recorder that cannot be read is waited for a bounded time only: the
+// native restart stops and keeps a running capture itself, so an update is
+// never held back for the whole run by a state that cannot be had.
 // Failures are silent: the banner goes and nothing is retried until the
 // next start.
 import { Channel, invoke } from "../api/bridge";
@@ -50,6 +53,9 @@ export interface Updater {
 }
 
 export const RECORDING_RECHECK_MS = 5000;
+// How long reads of the recording state may keep failing before the restart
+// goes ahead anyway.
+export const UNREADABLE_RECORDER_WAIT_MS = 60_000;
 
 export const bannerShown = (phase: UpdatePhase) =>
   phase === "downloading" || phase === "installing" || phase === "ready";
@@ -109,9 +115,16 @@ export async function runAutoUpdate(
     await updater.downloadAndInstall((message) => update(applyDownloadEvent(state, message)));
     if (isGone()) return;
     if (state.phase !== "installing") update({ ...state, phase: "installing" });
-    while (await recordingRuns(updater)) {
+    let unreadableFor = 0;
+    for (;;) {
+      const running = await recordingRuns(updater);
+      if (running === false) break;
+      if (running === "unknown") {
+        if (unreadableFor >= UNREADABLE_RECORDER_WAIT_MS) break;
+      } else unreadableFor = 0;
       if (isGone()) return;
       await updater.sleep(RECORDING_RECHECK_MS);
+      if (running === "unknown") unreadableFor += RECORDING_RECHECK_MS;
     }
     if (isGone()) return;
     update({ ...state, phase: "ready" });
@@ -121,14 +134,14 @@ export async function runAutoUpdate(
   }
 }
 
-// A recorder that cannot be asked counts as recording: better a later
-// restart (the update is installed and runs from the next start) than a cut
-// capture.
-async function recordingRuns(updater: Updater): Promise<boolean> {
+// "unknown" when the recorder cannot be asked: that counts as recording for
+// a while, as a later restart (the update is installed and runs from the
+// next start) is better than a cut capture.
+async function recordingRuns(updater: Updater): Promise<boolean | "unknown"> {
   try {
     return await updater.isRecording();
   } catch {
-    return true;
+    return "unknown";
   }
 }
 

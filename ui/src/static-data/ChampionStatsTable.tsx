@@ -1,3 +1,4 @@
+import { Link } from "react-router";
 import type { ChampionStat } from "../api/types";
 import { useStaticDataVersion } from "./hooks";
 import { winPercent } from "./RankTile";
@@ -30,7 +31,7 @@ function Row({ stat, version, href }: { stat: ChampionStat; version: string | nu
         <span className="qv-cst-name">{stat.championName.toUpperCase()}</span>
       </span>
       <span
-        className={`qv-cst-num ${p >= 50 ? "win-text" : "loss-text"}`}
+        className={`qv-cst-num ${stat.games > 0 && stat.wins * 2 >= stat.games ? "win-text" : "loss-text"}`}
         aria-label={`${p}% de victoires sur ${stat.games} parties`}
       >
         {p}%
@@ -43,9 +44,9 @@ function Row({ stat, version, href }: { stat: ChampionStat; version: string | nu
     </>
   );
   return href ? (
-    <a className="qv-cst-row qv-cst-link" role="row" href={href} aria-label={`Détail du champion ${stat.championName}`}>
+    <Link className="qv-cst-row qv-cst-link" role="row" to={href} aria-label={`Détail du champion ${stat.championName}`}>
       {cells}
-    </a>
+    </Link>
   ) : (
     <div className="qv-cst-row" role="row">
       {cells}
@@ -70,9 +71,9 @@ export function ChampionStatsTable({ stats, championHref, seeAll }: ChampionStat
         <Row key={s.championId} stat={s} version={version} href={championHref?.(s.championId)} />
       ))}
       {seeAll && (
-        <a className="qv-cst-see-all eyebrow-cyan" href={seeAll.href}>
+        <Link className="qv-cst-see-all eyebrow-cyan" to={seeAll.href}>
           {seeAll.label} →
-        </a>
+        </Link>
       )}
     </div>
   );

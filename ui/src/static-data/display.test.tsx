@@ -58,27 +58,36 @@ const stat = (over: Partial<ChampionStat>): ChampionStat => ({
 });
 
 describe("ChampionStatsTable", () => {
-  it("shows its rows with the computed figures and links", async () => {
-    render(
-      withCache(
-        <ChampionStatsTable
-          stats={[stat({}), stat({ championId: 238, championName: "Zed", games: 0, wins: 0, deaths: 4 })]}
-          championHref={(id) => `#/c/${id}`}
-          seeAll={{ href: "#/all", label: "Tous" }}
-        />,
-      ),
+  it("shows its rows with the computed figures and links that route inside the page", async () => {
+    const table = (
+      <ChampionStatsTable
+        stats={[stat({}), stat({ championId: 238, championName: "Zed", games: 0, wins: 0, deaths: 4 }), stat({ championId: 1, championName: "Annie", games: 250, wins: 124 })]}
+        championHref={(id) => `/c/${id}`}
+        seeAll={{ href: "/all", label: "Tous" }}
+      />
     );
+    const router = createMemoryRouter([{ path: "*", element: table }], { initialEntries: ["/p"] });
+    render(withCache(<RouterProvider router={router} />));
     const ahri = screen.getByRole("row", { name: "Détail du champion Ahri" });
-    expect(ahri.getAttribute("href")).toBe("#/c/103");
+    expect(ahri.getAttribute("href")).toBe("/c/103");
     expect(ahri.textContent).toBe("AHRI60%1012.007.32256%");
     const zedRate = screen.getByLabelText("0% de victoires sur 0 parties");
     expect(zedRate.className).toContain("loss-text");
     expect(screen.getByLabelText("60% de victoires sur 10 parties").className).toContain("win-text");
-    expect(screen.getByRole("link", { name: "Tous →" }).getAttribute("href")).toBe("#/all");
+    // 49.6 % shows as 50 % and is still below half.
+    expect(screen.getByLabelText("50% de victoires sur 250 parties").className).toContain("loss-text");
+    expect(screen.getByRole("link", { name: "Tous →" }).getAttribute("href")).toBe("/all");
     // The images wait for the version.
     expect(ahri.querySelector("img")).toBeNull();
     await flush();
     expect(ahri.querySelector("img")?.getAttribute("src")).toBe("https://dd/cdn/15.12.1/img/champion/Ahri.png");
+    // A click is a move of the router, not of the document.
+    for (const [name, path] of [["Détail du champion Zed", "/c/238"], ["Tous →", "/all"]]) {
+      const clicked = fireEvent.click(screen.getByRole(name.startsWith("Tous") ? "link" : "row", { name }));
+      expect(clicked).toBe(false); // the document's own navigation was prevented
+      await flush();
+      expect(router.state.location.pathname).toBe(path);
+    }
   });
 
   it("shows only a line for no champion", () => {

@@ -4,15 +4,16 @@ import { Icon } from "../../kit";
 import { useChampionList, wikiChampionUrl } from "../../static-data";
 import "./champions.css";
 
-// The wiki is addressed by the champion's key: the list's names are French
-// and the wiki's pages are named in English.
+// The wiki page is the one of the name the screen shows (the key itself
+// while the list has no entry for it).
 export function useChampionPage(championKey: string) {
   const list = useChampionList();
   const entry = list.data?.find((c) => c.key === championKey);
+  const name = entry?.name ?? championKey;
   return {
     loading: list.isPending,
-    name: entry?.name ?? championKey,
-    wikiUrl: wikiChampionUrl(entry?.key ?? championKey),
+    name,
+    wikiUrl: wikiChampionUrl(name),
     notFound: !!list.data && !list.isPending && !entry,
   };
 }

@@ -60,12 +60,12 @@ describe("ProfileChampionPage", () => {
 describe("ChampionPage", () => {
   const showKey = (key: string) => show(`/champions/${key}`, "/champions/:championKey", <ChampionPage />);
 
-  it("opens the English wiki page named by the key", async () => {
+  it("opens the wiki page of the name it shows", async () => {
     showKey("MonkeyKing");
     const button = await screen.findByRole("button", { name: "Ouvrir la fiche de Wukong sur le Wiki LoL (nouvel onglet)" });
     fireEvent.click(button);
     const url = shell.calls.find((c) => c.cmd === "plugin:opener|open_url")?.args.url as string;
-    expect(url).toMatch(/\/en-us\/MonkeyKing$/);
+    expect(url).toMatch(/\/en-us\/Wukong$/);
   });
 
   it("names an unknown key", async () => {

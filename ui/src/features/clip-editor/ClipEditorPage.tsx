@@ -12,6 +12,7 @@ import {
   hasRange,
   lanePercent,
   navigationEnabled,
+  rangeShade,
   rulerTicks,
   trackActive,
   type Accent,
@@ -197,8 +198,7 @@ function ClipTimeline({ ed }: { ed: ClipEditor }) {
     const box = e.currentTarget.getBoundingClientRect();
     ed.seekToTime(start + ((e.clientX - box.left) / box.width) * span);
   };
-  const rangeStart = inS !== null && outS !== null && outS > inS ? Math.max(inS, start) : null;
-  const rangeEnd = rangeStart !== null ? Math.min(outS!, end) : null;
+  const shade = rangeShade(ed.marks, start, span);
   const playhead = inView(ed.position);
   return (
     <div className="tile qv-ce-timeline">
@@ -249,10 +249,10 @@ function ClipTimeline({ ed }: { ed: ClipEditor }) {
               );
             })}
           </div>
-          {rangeStart !== null && rangeEnd !== null && rangeEnd > rangeStart && (
+          {shade && (
             <span
-              className="qv-ce-range-shade"
-              style={{ left: `${lanePercent(rangeStart, start, span)}%`, width: `${((rangeEnd - rangeStart) / span) * 100}%` }}
+              className={`qv-ce-range-shade${shade.inEdge ? " qv-ce-range-in" : ""}${shade.outEdge ? " qv-ce-range-out" : ""}`}
+              style={{ left: `${shade.left}%`, width: `${shade.width}%` }}
             />
           )}
           {inS !== null && inView(inS) !== null && (

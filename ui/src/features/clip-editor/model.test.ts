@@ -14,6 +14,7 @@ import {
   nextTarget,
   previousTarget,
   rangeFileName,
+  rangeShade,
   rulerTicks,
   toggleTrack,
   CLIP_TRACKS,
@@ -86,6 +87,19 @@ describe("marks and file names", () => {
     [119.6, 179.5, "M_range_2m00s-3m00s.mp4"],
     [0, 59.4, "M_range_0m00s-0m59s.mp4"],
   ])("a range %d..%d suggests %s", (a, b, name) => expect(rangeFileName("M", a, b)).toBe(name));
+
+  // The view shows 100..200 s.
+  it.each([
+    ["inside", 120, 150, { left: 20, width: 30, inEdge: true, outEdge: true }],
+    ["starting before the view", 50, 150, { left: 0, width: 50, inEdge: false, outEdge: true }],
+    ["ending after the view", 150, 250, { left: 50, width: 50, inEdge: true, outEdge: false }],
+    ["across the whole view", 50, 250, { left: 0, width: 100, inEdge: false, outEdge: false }],
+    ["on the view's edges", 100, 200, { left: 0, width: 100, inEdge: true, outEdge: true }],
+    ["before the view", 10, 90, null],
+    ["without an out point", 120, null, null],
+  ])("a range %s: its shade and edge lines", (_, inS, outS, shade) => {
+    expect(rangeShade({ inS, outS }, 100, 100)).toEqual(shade);
+  });
 });
 
 describe("focus and moments", () => {

@@ -185,3 +185,20 @@ export const eventFileName = (matchId: string, tag: string) => `${matchId}_${tag
 
 // Lane positions, in percent of the lane width.
 export const lanePercent = (t: number, start: number, span: number) => ((t - start) / span) * 100;
+
+// The range's shading cut to the view (percent of the lanes' width), with an
+// edge line only at an end that lies inside the view; null when no range
+// shows there.
+export function rangeShade(
+  marks: Marks,
+  start: number,
+  span: number,
+): { left: number; width: number; inEdge: boolean; outEdge: boolean } | null {
+  const { inS, outS } = marks;
+  if (inS === null || outS === null || outS <= inS) return null;
+  const end = start + span;
+  const from = Math.max(inS, start);
+  const to = Math.min(outS, end);
+  if (to <= from) return null;
+  return { left: lanePercent(from, start, span), width: ((to - from) / span) * 100, inEdge: inS >= start, outEdge: outS <= end };
+}

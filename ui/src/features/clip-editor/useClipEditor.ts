@@ -64,10 +64,14 @@ export function useClipEditor(matchId: string, clip: ClipMetadata | null) {
   const focusedAt = focusedPosition(visible, focused);
   const view = viewOf(window, durationS);
 
-  // Focus follows playback (forward only).
+  // Focus follows playback (forward only), and only playback: showing a
+  // hidden track leaves it where it is until the playhead moves.
+  const following = useRef({ visible, events });
+  following.current = { visible, events };
   useEffect(() => {
+    const { visible, events } = following.current;
     setFocused((f) => followFocus(visible, f, events, position));
-  }, [position, visible, events]);
+  }, [position]);
 
   const play = (at: number) => {
     const video = videoRef.current;

@@ -3,7 +3,7 @@ import { failureText } from "../../api/errors";
 import { useReplayRowActions } from "../../cache/ReplayButton";
 import { useCoplayerMatchesQuery, useCoplayersQuery } from "../../cache/profile";
 import { SeasonSelect } from "../../cache/season";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 import { MatchRow } from "../match-list";
 import { ProfileTabs, seasonQuery } from "../profile";
 import { AlertLine, ProfileLoading } from "../shared/Skeleton";

@@ -4,7 +4,7 @@ import type { CoPlayer } from "../../api/types";
 import { failureText } from "../../api/errors";
 import { useCoplayersQuery } from "../../cache/profile";
 import { SeasonSelect } from "../../cache/season";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 import { ProfileTabs, seasonQuery } from "../profile";
 import { AlertLine, ProfileListHead, ProfileLoading } from "../shared/Skeleton";
 import {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { CoPlayer, CoplayerMatch } from "../../api/types";
 import { entry } from "../match-list/fixtures.test-util";
-import { filterCoplayers, pageCount, pageRows, sideOf, sortCoplayers, splitShared } from "./model";
+import { filterCoplayers, pageCount, pageRows, rateCell, sideOf, sortCoplayers, splitShared } from "./model";
 
 const co = (puuid: string, over: Partial<CoPlayer> = {}): CoPlayer => ({
   puuid, gameName: `N${puuid}`, tagLine: "EUW", totalGames: 1, gamesWith: 0, winsWith: 0, gamesVs: 0, winsVs: 0,
@@ -49,4 +49,14 @@ describe("shared matches", () => {
     expect(split.shown).toHaveLength(shown);
     expect(split.withCount + split.vsCount).toBe(sides.length);
   });
+});
+
+describe("rateCell", () => {
+  it.each([
+    [0, 0, null],
+    [10, 5, { record: "5-5", percent: "50%", win: true }],
+    // 49.6 % rounds to 50 % but is below half.
+    [250, 124, { record: "124-126", percent: "50%", win: false }],
+    [3, 1, { record: "1-2", percent: "33%", win: false }],
+  ])("%i games, %i wins", (games, wins, cell) => expect(rateCell(games, wins)).toEqual(cell));
 });

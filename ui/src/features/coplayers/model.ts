@@ -1,6 +1,6 @@
 // The rules of the co-player table and of the shared matches.
 import type { CoPlayer, CoplayerMatch } from "../../api/types";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 import { seasonQuery } from "../profile/model";
 
 export const COPLAYERS_PAGE_SIZE = 20;
@@ -60,5 +60,6 @@ export function splitShared(matches: readonly CoplayerMatch[], side: CoplayerSid
 export function rateCell(games: number, wins: number) {
   if (games <= 0) return null;
   const p = Math.round((wins / games) * 100);
-  return { record: `${wins}-${games - wins}`, percent: `${p}%`, win: p >= 50 };
+  // On the ratio, not the rounded figure: 49.6 % is below half.
+  return { record: `${wins}-${games - wins}`, percent: `${p}%`, win: wins * 2 >= games };
 }

@@ -96,6 +96,21 @@ describe("HomePage, first visit", () => {
     expect(screen.getByTestId("where").textContent).toBe("/");
   });
 
+  it("sends nothing from the retry while the form is invalid", async () => {
+    answer = () => new Response("busy", { status: 503 });
+    show("tok");
+    fireEvent.change(nameBox(), { target: { value: "Name" } });
+    fireEvent.change(tagBox(), { target: { value: "euw" } });
+    fireEvent.submit(nameBox().form!);
+    const retry = await screen.findByRole("button", { name: "↻ Réessayer" });
+    expect(fetchCalls).toHaveLength(1);
+    fireEvent.change(nameBox(), { target: { value: "ab" } });
+    fireEvent.click(retry);
+    await new Promise((r) => setTimeout(r, 50));
+    expect(fetchCalls).toHaveLength(1);
+    expect(screen.getByRole("button", { name: "↻ Réessayer" })).toBe(retry);
+  });
+
   it("names with an error under the boxes", async () => {
     show("tok");
     fireEvent.change(nameBox(), { target: { value: "ab" } });

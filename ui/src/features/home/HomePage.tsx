@@ -7,7 +7,7 @@ import { useLocalReplays } from "../../cache/replays";
 import { SeasonSelect } from "../../cache/season";
 import { useCurrentSummoner } from "../../cache/summoner";
 import { PageTitle } from "../../kit";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 import { formatRelativeTime, formatTier, profileIconUrl, tierColor, useStaticDataVersion } from "../../static-data";
 import { MatchRow, TONE_CLASS, useRecentMatches } from "../match-list";
 import { homeRateTone, recentWinRate, useDismissedRecents } from "./model";

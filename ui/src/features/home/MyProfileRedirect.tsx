@@ -1,6 +1,6 @@
 import { Navigate } from "react-router";
 import { useCurrentSummoner } from "../../cache/summoner";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 
 // "/me" leaves no entry of its own in the history.
 export function MyProfileRedirect() {

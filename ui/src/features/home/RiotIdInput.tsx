@@ -1,5 +1,5 @@
 import { useRef } from "react";
-import { normalizeTag, splitAtHash, validateRiotId } from "../../shell/riotId";
+import { normalizeTag, splitAtHash, validateRiotId } from "../../riot-id/riotId";
 
 export interface RiotIdInputProps {
   name: string;

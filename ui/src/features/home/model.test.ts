@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CurrentSummonerInfo } from "../../api/types";
-import { formatRiotId, parseRiotIdQuery, validateRiotId } from "../../shell/riotId";
+import { formatRiotId, parseRiotIdQuery, validateRiotId } from "../../riot-id/riotId";
 import { parseDismissed, recentWinRate, refreshOutcome } from "./model";
 
 const me: CurrentSummonerInfo = { puuid: "p1", gameName: "Zéphyr", tagLine: "euw", summonerLevel: 30, profileIconId: 1 };

@@ -3,7 +3,7 @@
 import { create } from "zustand";
 import type { CurrentSummonerInfo, ProfileRefreshReport } from "../../api/types";
 import type { Tone } from "../match-list/model";
-import { normalizeTag, profilePath } from "../../shell/riotId";
+import { normalizeTag, typedProfilePath } from "../../riot-id/riotId";
 
 export const DISMISSED_KEY = "quorvane.dismissed-recents";
 
@@ -59,7 +59,7 @@ export function refreshOutcome(
     summoner.gameName.toLowerCase() === report.gameName.toLowerCase() &&
     summoner.tagLine.toLowerCase() === normalizeTag(report.tagLine).toLowerCase();
   if (same) return { stay: true };
-  const to = `${profilePath(report.gameName, normalizeTag(report.tagLine).toUpperCase())}?season=${encodeURIComponent(seasonSent ?? "all")}`;
+  const to = `${typedProfilePath(report.gameName, report.tagLine)}?season=${encodeURIComponent(seasonSent ?? "all")}`;
   return { stay: false, to };
 }
 

@@ -5,7 +5,7 @@ import { useNavigate } from "react-router";
 import { failureText } from "../../api/errors";
 import { refreshProfile } from "../../api/service";
 import type { CurrentSummonerInfo, Season } from "../../api/types";
-import { formatRiotId, validateRiotId } from "../../shell/riotId";
+import { formatRiotId, validateRiotId } from "../../riot-id/riotId";
 import { refreshOutcome } from "./model";
 
 export interface RefreshInput {
@@ -60,11 +60,10 @@ export function useHomeForm(summoner: CurrentSummonerInfo | null, currentCode: s
     if (!summoner || refresh.isPending) return;
     refresh.mutate({ name: summoner.gameName, tag: summoner.tagLine, seasonCode: currentCode ?? "all" });
   };
-  // The retry sends what the form holds now.
-  const retry = () => {
-    if (refresh.isPending) return;
-    refresh.mutate(form);
-  };
+  // The retry sends what the form holds now, under the submit's own rules:
+  // after a failed indexing of the own profile too, and never while the form
+  // is invalid.
+  const retry = submit;
 
   return {
     form,

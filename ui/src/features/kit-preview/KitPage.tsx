@@ -1,6 +1,7 @@
 // A page of the kit's pieces filled with real data, for checking the look
 // and the data paths in the real window: #/kit?riotId=Name%23TAG&matchId=EUW1_1
 import { useState } from "react";
+import { MemoryRouter } from "react-router";
 import { failureText } from "../../api/errors";
 import { useChampionStats, useProfileByRiotId } from "../../cache/profile";
 import { Callout, ClipEventIcon, ConfirmDialog, PageTitle, SectionTitle, Tooltip } from "../../kit";
@@ -30,7 +31,10 @@ export function KitPage({ params }: { params: URLSearchParams }) {
       </section>
       <section data-testid="champions">
         <SectionTitle>Champions</SectionTitle>
-        <ChampionStatsTable stats={stats.data ?? []} championHref={(id) => `#/kit/champion/${id}`} />
+        {/* Its rows are router links; here they lead nowhere. */}
+        <MemoryRouter>
+          <ChampionStatsTable stats={stats.data ?? []} championHref={(id) => `/kit/champion/${id}`} />
+        </MemoryRouter>
       </section>
       <section data-testid="static" data-version={version ?? ""} data-runes={runes ? runes.size : ""}>
         <SectionTitle>Données statiques</SectionTitle>

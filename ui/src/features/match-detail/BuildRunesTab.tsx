@@ -218,14 +218,17 @@ function BuildOrder({ entry }: { entry: TimelineParticipant }) {
 function AbilityIcon({ championName, slot, size = 32 }: { championName: string; slot: number; size?: number }) {
   const version = useStaticDataVersion();
   const spells = useChampionSpells(championName);
-  const [failed, setFailed] = useState(false);
+  // The failure belongs to one image: the icon is reused when another
+  // player is chosen, and that player's image deserves its own try.
+  const [failedSrc, setFailedSrc] = useState<string | null>(null);
   const letter = SKILL_LETTERS[slot - 1];
   const id = spells?.spellIds[slot - 1];
   const box = { width: size, height: size, position: "relative" as const, border: "1px solid var(--line-strong)" };
-  if (version && id && !failed) {
+  const src = version && id ? spellImageUrl(version, id) : null;
+  if (src && src !== failedSrc) {
     return (
       <span className="ic qv-md-ability" style={box}>
-        <img src={spellImageUrl(version, id)} alt={`${championName} ${letter}`} onError={() => setFailed(true)} />
+        <img src={src} alt={`${championName} ${letter}`} loading="lazy" onError={() => setFailedSrc(src)} />
         <span className="qv-md-ability-letter display-cond" aria-hidden="true">
           {letter}
         </span>
@@ -363,7 +366,7 @@ function PingIcon({ kind }: { kind: PingKind }) {
       </span>
     );
   }
-  return <img src={pingIconUrl(kind.icon)} alt="" width={22} height={22} style={{ objectFit: "contain" }} onError={() => setFailed(true)} />;
+  return <img src={pingIconUrl(kind.icon)} alt="" width={22} height={22} loading="lazy" style={{ objectFit: "contain" }} onError={() => setFailed(true)} />;
 }
 
 function PingsPanel({ p }: { p: ParticipantDetail }) {

@@ -148,6 +148,19 @@ describe("MatchDetailPage", () => {
     expect(screen.getByRole("button", { name: "Sélectionner Zéphyr (Ahri)" }).getAttribute("aria-pressed")).toBe("true");
   });
 
+  it("an ability image that failed leaves the next player's image alone", async () => {
+    open(`/m/EUW1_1?tab=build&player=${encodeURIComponent(P(6))}`);
+    await settle();
+    const darius = screen.getAllByRole("img", { name: "Darius Q" });
+    expect(darius.map((e) => e.tagName)).toEqual(["IMG", "IMG"]);
+    for (const img of darius) fireEvent.error(img);
+    expect(screen.getAllByRole("img", { name: "Darius Q" }).map((e) => [e.tagName, e.textContent])).toEqual([["SPAN", "Q"], ["SPAN", "Q"]]);
+    fireEvent.click(screen.getByRole("button", { name: "Sélectionner Lueur (Lux)" }));
+    await settle();
+    const lux = screen.getAllByRole("img", { name: "Lux Q" });
+    expect(lux.map((e) => [e.tagName, e.getAttribute("loading")])).toEqual([["IMG", "lazy"], ["IMG", "lazy"]]);
+  });
+
   it("a failed timeline: no dragon badge, the failure in the build tab, asked again when the tab is opened again", async () => {
     timelineAnswer = () => new Response("boom", { status: 500 });
     open("/m/EUW1_1");

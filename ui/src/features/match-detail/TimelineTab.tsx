@@ -231,7 +231,7 @@ function EventMinimap({ events, index, kind, hovered, onHover, size = 360 }: { e
   const version = useStaticDataVersion();
   return (
     <div className="qv-md-minimap" style={{ width: size, height: size }}>
-      {version && <img src={mapImageUrl(version, 11)} alt="" aria-hidden="true" className="qv-md-minimap-img" />}
+      {version && <img src={mapImageUrl(version, 11)} alt="" aria-hidden="true" loading="lazy" className="qv-md-minimap-img" />}
       <svg viewBox={`0 0 ${MAP_SIZE} ${MAP_SIZE}`} preserveAspectRatio="xMidYMid meet" width={size} height={size} role="img" aria-label="Mini-carte timeline événements">
         {events
           .filter((e) => passesKind(e, kind))

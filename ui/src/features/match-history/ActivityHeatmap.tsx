@@ -17,6 +17,7 @@ import {
   type DateFilter,
   type HeatmapDay,
 } from "./heatmap";
+import { wonHalf } from "./model";
 
 type CopyState = "idle" | "copying" | "copied" | "error";
 
@@ -192,7 +193,7 @@ export function ActivityHeatmap({ records, start, end, selected, onSelect }: Act
         </div>
         <div>
           <dt className="eyebrow">WR GLOBAL</dt>
-          <dd className={`display ${wr === null ? "faint-text" : wr >= 50 ? "win-text" : "loss-text"}`}>
+          <dd className={`display ${wr === null ? "faint-text" : wonHalf(wins, games) ? "win-text" : "loss-text"}`}>
             {wr === null ? "—" : `${wr}%`}
           </dd>
         </div>

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { ChampionImage } from "../../static-data";
-import { ALL_CHAMPIONS, menuWinRate, orderChampionNames, type GamesWins } from "./model";
+import { ALL_CHAMPIONS, menuWinRate, orderChampionNames, wonHalf, type GamesWins } from "./model";
 
 export interface ChampionFilterMenuProps {
   value: string;
@@ -14,7 +14,7 @@ function Figures({ stat }: { stat: GamesWins | undefined }) {
   const p = menuWinRate(stat);
   return (
     <span className="mono faint-text qv-cfm-figures">
-      {stat.games}G · <span className={p >= 50 ? "win-text" : "loss-text"}>{p}%</span>
+      {stat.games}G · <span className={wonHalf(stat.wins, stat.games) ? "win-text" : "loss-text"}>{p}%</span>
     </span>
   );
 }

@@ -138,6 +138,18 @@ describe("MatchHistoryPage", () => {
     expect(screen.getByTestId("where").textContent).toBe("");
   });
 
+  it("asks nothing of a newly chosen season with the old season's filters", async () => {
+    await showPage("?season=B"); // the profile of B is now in the cache
+    fireEvent.change(screen.getAllByRole("combobox")[0], { target: { value: "A" } });
+    await screen.findByText(/HISTORIQUE/, { selector: "h1" });
+    fireEvent.click(await screen.findByRole("button", { name: "JGL" }));
+    await waitFor(() => expect(history().some((a) => a.seasonCode === "A" && a.position === "JUNGLE")).toBe(true));
+    fireEvent.change(screen.getAllByRole("combobox")[0], { target: { value: "B" } });
+    expect(screen.getByRole("button", { name: "TOUS" }).getAttribute("aria-pressed")).toBe("true");
+    await new Promise((r) => setTimeout(r, 50));
+    expect(history().filter((a) => a.seasonCode === "B").map((a) => a.position)).toEqual([null]);
+  });
+
   it("shows the profile's error in place of the screen", async () => {
     shell.on("get_profile_by_riot_id", () => {
       throw "not found";

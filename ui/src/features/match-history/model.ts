@@ -38,6 +38,10 @@ export function championMaps(rows: readonly ChampionStat[] | undefined): Champio
 // A 0-game row reads 0 %, never NaN.
 export const menuWinRate = (s: GamesWins) => Math.round((100 * s.wins) / Math.max(1, s.games));
 
+// Cyan from half the games won: on the ratio itself, as 49.6 % would round
+// to 50 %.
+export const wonHalf = (wins: number, games: number) => games > 0 && wins * 2 >= games;
+
 // Most games first, ties by name.
 export function orderChampionNames(names: readonly string[], stats: ReadonlyMap<string, GamesWins>): string[] {
   const games = (n: string) => stats.get(n)?.games ?? 0;

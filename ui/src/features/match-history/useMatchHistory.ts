@@ -1,7 +1,7 @@
 // The state of the match history screen: the route's player and season, the
 // screen's own filters, and the two-season comparison.
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import * as api from "../../api/commands";
 import { useActivityTimeline, useChampionStats, useSeasons } from "../../cache/profile";
 import { comparisonDefaults, heatmapWindow, type DateFilter } from "./heatmap";
@@ -19,6 +19,15 @@ export function useSeasonComparison(puuid: string | null | undefined, code: stri
   });
 }
 
+interface Filters {
+  scope: string;
+  dateFilter: DateFilter;
+  role: string | null;
+  championId: number | null;
+}
+
+const noFilters = (scope: string): Filters => ({ scope, dateFilter: null, role: null, championId: null });
+
 export function useMatchHistory() {
   const { gameName, tagLine, seasonCode, selectorValue, setSeasonCode, profileQuery } = useRouteProfile();
   const seasons = useSeasons();
@@ -27,16 +36,16 @@ export function useMatchHistory() {
   const activity = useActivityTimeline(puuid, seasonCode);
   const champions = useChampionStats(puuid, seasonCode, HISTORY_CHAMPION_LIMIT);
 
-  const [dateFilter, setDateFilter] = useState<DateFilter>(null);
-  const [role, setRole] = useState<string | null>(null);
-  const [championId, setChampionId] = useState<number | null>(null);
+  // The filters belong to one season of one player: read under another,
+  // they are empty in the very render that shows it, so the match list never
+  // asks the new season with the old filters.
+  const scope = JSON.stringify([seasonCode, gameName, tagLine]);
+  const [stored, setStored] = useState<Filters>(() => noFilters(scope));
+  const filters = stored.scope === scope ? stored : noFilters(scope);
+  const setFilter = (change: Partial<Omit<Filters, "scope">>) =>
+    setStored((f) => ({ ...(f.scope === scope ? f : noFilters(scope)), ...change }));
+  const { dateFilter, role, championId } = filters;
   const [compare, setCompare] = useState<{ left: string | null; right: string | null }>({ left: null, right: null });
-
-  useEffect(() => {
-    setDateFilter(null);
-    setRole(null);
-    setChampionId(null);
-  }, [seasonCode, gameName, tagLine]);
 
   // "Now" is taken once per season choice, so the window stays put while shown.
   const window = useMemo(() => heatmapWindow(seasons, seasonCode), [seasons, seasonCode]);
@@ -56,16 +65,12 @@ export function useMatchHistory() {
     window,
     maps,
     dateFilter,
-    setDateFilter,
+    setDateFilter: (dateFilter: DateFilter) => setFilter({ dateFilter }),
     role,
-    setRole,
+    setRole: (role: string | null) => setFilter({ role }),
     championId,
-    setChampionId,
-    resetFilters: () => {
-      setDateFilter(null);
-      setRole(null);
-      setChampionId(null);
-    },
+    setChampionId: (championId: number | null) => setFilter({ championId }),
+    resetFilters: () => setStored(noFilters(scope)),
     compare,
     comparing,
     setCompare,

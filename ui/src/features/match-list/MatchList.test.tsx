@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { MemoryRouter } from "react-router";
+import { MemoryRouter, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "../../cache/queryClient";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
@@ -30,12 +30,18 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+function Where() {
+  const l = useLocation();
+  return <output data-testid="where">{l.pathname}</output>;
+}
+
 function show(props: Partial<Parameters<typeof MatchList>[0]> = {}) {
   const client = createQueryClient();
   return render(
     <QueryClientProvider client={client}>
       <MemoryRouter>
         <MatchList puuid="pu/1" seasonCode="S1" filterDay={null} {...props} />
+        <Where />
       </MemoryRouter>
     </QueryClientProvider>,
   );
@@ -98,6 +104,19 @@ describe("MatchList", () => {
     shell.on("get_match_history", () => []);
     show({ filterDay });
     expect(await screen.findByText(text)).toBeTruthy();
+  });
+
+  it("a click on a row's lines opens the match, one on its own controls does not", async () => {
+    shell.on("get_match_history", () => games(0, 1));
+    show({ renderRowActions: () => <button type="button">action</button> });
+    const row = (await screen.findAllByRole("article"))[0];
+    const where = () => screen.getByTestId("where").textContent;
+    fireEvent.click(within(row).getByRole("button", { name: "action" }));
+    expect(where()).toBe("/");
+    fireEvent.click(row.querySelector(".qv-mr-kda-line")!, { ctrlKey: true });
+    expect(where()).toBe("/");
+    fireEvent.click(row.querySelector(".qv-mr-kda-line")!);
+    expect(where()).toBe("/m/EUW1_0");
   });
 
   it("a failure shows the command's text as it came, as text", async () => {

@@ -1,5 +1,5 @@
-import { memo, useMemo, type ReactNode } from "react";
-import { Link } from "react-router";
+import { memo, useMemo, type MouseEvent, type ReactNode } from "react";
+import { Link, useNavigate } from "react-router";
 import type { MatchHistoryEntry } from "../../api/types";
 import { ICON_SIZES } from "../../kit";
 import {
@@ -74,8 +74,24 @@ function MatchRowView({ match: m, rootPuuid, renderActions, showRelativeTime = t
   top.push(labels.durationLabel);
   if (labels.patchLabel) top.push(labels.patchLabel);
 
+  // The lines above the row's link take the pointer, so their titles show; a
+  // click on them opens the match as the link would, unless it was meant for
+  // a control of its own.
+  const navigate = useNavigate();
+  const openFromRow = (e: MouseEvent) => {
+    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.ctrlKey || e.shiftKey || e.altKey) return;
+    if ((e.target as Element).closest("a, button, input, select, textarea, [role=button]")) return;
+    // Selecting a figure to copy it is not a click on the row.
+    if (window.getSelection()?.toString()) return;
+    navigate(labels.matchHref);
+  };
+
   return (
-    <article className={`qv-mr ${m.win ? "win-tint qv-mr-win" : "loss-tint qv-mr-loss"}`} data-match-id={m.matchId}>
+    <article
+      className={`qv-mr ${m.win ? "win-tint qv-mr-win" : "loss-tint qv-mr-loss"}`}
+      data-match-id={m.matchId}
+      onClick={openFromRow}
+    >
       <Link
         className="qv-mr-link focus-ring"
         to={labels.matchHref}
@@ -102,7 +118,7 @@ function MatchRowView({ match: m, rootPuuid, renderActions, showRelativeTime = t
             </span>
             {labels.roleIconUrl && (
               <span className="qv-mr-role">
-                <img src={labels.roleIconUrl} alt={m.position ?? ""} width={ICON_SIZES.sm - 4} height={ICON_SIZES.sm - 4} />
+                <img src={labels.roleIconUrl} alt={m.position ?? ""} width={ICON_SIZES.sm} height={ICON_SIZES.sm} />
               </span>
             )}
           </span>

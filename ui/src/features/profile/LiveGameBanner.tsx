@@ -4,7 +4,7 @@ import { getLiveGame } from "../../api/service";
 import { failureText } from "../../api/errors";
 import type { LiveGame, LiveGameParticipant } from "../../api/types";
 import { ChampionIconById, formatQueueLabel } from "../../static-data";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 import { liveElapsed } from "./model";
 
 export const LIVE_POLL_MS = 60_000;

@@ -1,7 +1,7 @@
 // The pure side of the profile overview: the tab matchers, the role
 // selection, the KPI tiles, and the texts of times.
 import type { AggregateStats, RoleStat } from "../../api/types";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 
 export interface ProfileTab {
   label: string;

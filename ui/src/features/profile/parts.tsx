@@ -1,5 +1,5 @@
-import type { MouseEvent, ReactNode } from "react";
-import { Link, useNavigate } from "react-router";
+import type { ReactNode } from "react";
+import { Link } from "react-router";
 import type { AggregateStats, ChampionStat, PlayerProfile, RoleStat } from "../../api/types";
 import { BigNumber, SectionTitle } from "../../kit";
 import {
@@ -86,24 +86,12 @@ export function RoleFilter({ roles, selected, onSelect }: { roles: RoleStat[]; s
             data-role={position}
             onClick={() => onSelect(position)}
           >
-            {icon ? <img src={icon} alt="" width={18} height={18} /> : positionLabel(position)}
+            {icon ? <img src={icon} alt="" width={18} height={18} /> : positionLabel(position).toUpperCase()}
           </button>
         );
       })}
     </div>
   );
-}
-
-// The champion table draws plain links: they are followed inside the page,
-// so the request cache survives.
-function useInPageLinks() {
-  const navigate = useNavigate();
-  return (e: MouseEvent) => {
-    const a = (e.target as Element).closest?.("a[href^='/']");
-    if (!a || e.defaultPrevented || e.button !== 0 || e.metaKey || e.ctrlKey || e.shiftKey) return;
-    e.preventDefault();
-    navigate(a.getAttribute("href")!);
-  };
 }
 
 export function TopChampionsBlock({
@@ -117,7 +105,6 @@ export function TopChampionsBlock({
   championsPlayed: number;
   championLink: (championId: number) => string;
 }) {
-  const onClick = useInPageLinks();
   if (stats.length === 0) {
     return (
       <Link className="tile qv-top-empty focus-ring" to={link}>
@@ -127,13 +114,11 @@ export function TopChampionsBlock({
     );
   }
   return (
-    <div onClick={onClick}>
-      <ChampionStatsTable
-        stats={stats.slice(0, 5)}
-        championHref={championLink}
-        seeAll={{ href: link, label: `VOIR TOUT ${championsPlayed}` }}
-      />
-    </div>
+    <ChampionStatsTable
+      stats={stats.slice(0, 5)}
+      championHref={championLink}
+      seeAll={{ href: link, label: `VOIR TOUT ${championsPlayed}` }}
+    />
   );
 }
 

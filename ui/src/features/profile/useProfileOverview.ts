@@ -12,7 +12,7 @@ import {
   useRoleStats,
   useSeasons,
 } from "../../cache/profile";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 import { ALL_ROLES, roleStatAsAggregate, selectedRole } from "./model";
 import { useRouteProfile } from "../shared/useRouteProfile";
 
@@ -64,7 +64,12 @@ export function useProfileOverview() {
       const report = await refreshProfile(`${gameName}#${tagLine}`, seasonCode);
       if (report.gameName !== gameName || report.tagLine !== tagLine) {
         // The service spells the player otherwise: move to its own spelling.
+        // That route may have answers cached from an earlier visit; they are
+        // only marked stale, so the new screen reads them again as it mounts
+        // and the screen being left asks for nothing more.
         navigate(profilePath(report.gameName, report.tagLine) + search, { replace: true });
+        await queryClient.invalidateQueries({ queryKey: ["profile"], refetchType: "none" });
+        await queryClient.invalidateQueries({ queryKey: ["match", "history"], refetchType: "none" });
       } else {
         await queryClient.invalidateQueries({ queryKey: ["profile"] });
         await queryClient.invalidateQueries({ queryKey: ["match", "history"] });

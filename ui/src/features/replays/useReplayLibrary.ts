@@ -26,7 +26,6 @@ export function useReplayMatchEntries(
         enabled: p != null,
         staleTime: Infinity,
         gcTime: Infinity,
-        retry: false,
         queryFn: async (): Promise<MatchHistoryEntry | null> => {
           const detail = await api.getMatchDetail(matchId);
           const found = findParticipantByRiotId(detail, p!.gameName, p!.tagLine);

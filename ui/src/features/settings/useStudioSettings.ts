@@ -17,12 +17,13 @@ export function useStudioSettings() {
     queryKey: STUDIO_SETTINGS_KEY,
     queryFn: () => api.studioGetSettings(),
     staleTime: Infinity,
-    retry: false,
   });
   const capabilities = useQuery<EncoderCapabilities>({
     queryKey: STUDIO_CAPABILITIES_KEY,
     queryFn: () => api.studioGetCapabilities(),
     staleTime: Infinity,
+    // The detection runs ffmpeg once per encoder and takes seconds: a failure
+    // is shown with its own retry button rather than run again unasked.
     retry: false,
   });
   const save = useMutation({
@@ -49,7 +50,6 @@ export function useMonitors(): MonitorEntry[] {
     queryKey: STUDIO_MONITORS_KEY,
     queryFn: () => api.studioListMonitors(),
     staleTime: Infinity,
-    retry: false,
   });
   return query.data ?? NO_MONITORS;
 }

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { Link } from "react-router";
-import { profilePath } from "../../shell/riotId";
+import { profilePath } from "../../riot-id/riotId";
 import { seasonQuery } from "../profile/model";
 import { ProfileTabs } from "../profile/ProfileTabs";
 

@@ -4,6 +4,7 @@ import {
   normalizeTag,
   parseRiotIdQuery,
   profilePath,
+  typedProfilePath,
   splitAtHash,
   validateGameName,
   validateRiotId,
@@ -98,9 +99,13 @@ describe("Riot ID texts", () => {
     expect(parseRiotIdQuery(text)).toEqual(out);
   });
 
-  it("builds profile paths with each part encoded as a URI component", () => {
-    expect(profilePath("Foo Bar", "euw1")).toBe("/p/Foo%20Bar/EUW1");
-    expect(profilePath("a/b?c#", "#x%y")).toBe("/p/a%2Fb%3Fc%23/X%25Y");
-    expect(profilePath("Zéphyr", "EUW")).toBe("/p/Z%C3%A9phyr/EUW");
+  it.each([
+    ["Foo Bar", "euw1", "/p/Foo%20Bar/euw1", "/p/Foo%20Bar/EUW1"],
+    ["a/b?c#", "#x%y", "/p/a%2Fb%3Fc%23/%23x%25y", "/p/a%2Fb%3Fc%23/X%25Y"],
+    ["Zéphyr", "EUW", "/p/Z%C3%A9phyr/EUW", "/p/Z%C3%A9phyr/EUW"],
+    [" Two Words ", " #euw ", "/p/%20Two%20Words%20/%20%23euw%20", "/p/Two%20Words/EUW"],
+  ])("profile paths of %j #%j: as given and as typed", (name, tag, given, typed) => {
+    expect(profilePath(name, tag)).toBe(given);
+    expect(typedProfilePath(name, tag)).toBe(typed);
   });
 });

@@ -71,8 +71,15 @@ export function parseRiotIdQuery(text: string): { name: string; tag: string } {
   return { name: parts.name.trim(), tag: parts.tag.trim() };
 }
 
-// The profile path of a Riot ID, each part encoded as a URI component; the
-// tag as the search sends it (normalized, upper case).
+// The profile path of a Riot ID as given: each part encoded as a URI
+// component, nothing else changed, so a link leads to the spelling the
+// service answered with.
 export function profilePath(name: string, tag: string): string {
-  return `/p/${encodeURIComponent(name.trim())}/${encodeURIComponent(normalizeTag(tag).toUpperCase())}`;
+  return `/p/${encodeURIComponent(name)}/${encodeURIComponent(tag)}`;
+}
+
+// The path of what the user typed: the trimmed name and the normalized tag in
+// upper case, as the search and the home forms send them.
+export function typedProfilePath(name: string, tag: string): string {
+  return profilePath(name.trim(), normalizeTag(tag).toUpperCase());
 }
