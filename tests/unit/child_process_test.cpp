@@ -1,5 +1,5 @@
 // The child-process layer: output lines, termination, standard input, kill,
-// reaping, inherited descriptors and SIGPIPE.
+// reaping, inherited descriptors, SIGPIPE, and children behind a guard.
 
 #include "infrastructure/process/child_process.hpp"
 #include "base/runtime.hpp"
@@ -8,8 +8,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace proc = quorvane::infrastructure::process;
 using quorvane::base::run_sync;
@@ -33,6 +36,15 @@ std::vector<std::string> texts(const proc::Completed& done, proc::OutputStream w
 }
 
 bool process_gone(pid_t pid) { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }
+
+// Gone, or a zombie waiting for whoever adopted it.
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!stat || !std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
 
 } // namespace
 
@@ -108,4 +120,35 @@ TEST(ChildProcess, AGrandchildHoldingThePipesDoesNotHoldTheTermination) {
     EXPECT_EQ(done.exit_code, 0);
     EXPECT_EQ(texts(done, proc::OutputStream::Stdout), std::vector<std::string>{"started"});
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+TEST(ChildProcess, AGuardedChildEndsAsItsProgramEndsKeepsItsDescriptorAndDiesWithItsGuard) {
+    // The guarded program's exit code, output and one inherited descriptor
+    // (at its own number) are what an unguarded one would have.
+    const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int fd = ::fcntl(opened, F_DUPFD_CLOEXEC, 10);
+    ::close(opened);
+    ASSERT_GE(fd, 10);
+    auto child = run_sync(proc::spawn("/bin/sh", {"-c", "ls /proc/self/fd | sort -n | tr '\\n' ' '; exit 5"},
+                                      proc::SpawnOptions{.inherited_fd = fd, .guarded = true}));
+    ::close(fd);
+    ASSERT_TRUE(child) << child.error();
+    auto done = run_sync(proc::run_to_end(*child));
+    EXPECT_EQ(done.exit_code, 5);
+    const auto out = texts(done, proc::OutputStream::Stdout);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], "0 1 2 3 " + std::to_string(fd) + " ") << "ls's own, and the inherited one";
+
+    // The program runs as the guard's child; a kill ends both.
+    auto sleeper = run_sync(proc::spawn("/bin/sh", {"-c", "echo $$; exec sleep 600"}, proc::SpawnOptions{.guarded = true}));
+    ASSERT_TRUE(sleeper);
+    auto first = run_sync((*sleeper)->next_event());
+    ASSERT_TRUE(first && std::holds_alternative<proc::OutputLine>(*first));
+    const pid_t program = std::stoi(std::get<proc::OutputLine>(*first).bytes);
+    EXPECT_NE(program, (*sleeper)->pid());
+    ASSERT_TRUE((*sleeper)->kill());
+    done = run_sync(proc::run_to_end(*sleeper));
+    EXPECT_EQ(done.exit_code, std::nullopt);
+    for (int i = 0; i < 100 && !ended(program); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(ended(program)) << "the guarded program outlived the kill";
 }

@@ -36,7 +36,10 @@ boost::asio::awaitable<std::vector<std::string>> adopt_interrupted_captures(
         clip.encoder = capture.encoder;
         clip.resolution = capture.resolution;
         clip.fps = capture.fps;
-        clip.source = domain::ClipSource::Recorded;
+        // An import that died between its copy and its clip.json leaves the
+        // same folder as a capture cut short.
+        clip.source = capture.match_id.starts_with("IMPORT-") ? domain::ClipSource::Imported
+                                                              : domain::ClipSource::Recorded;
         clip.favorite = false;
         if (auto saved = clip_store->save_clip(clip); !saved) {
             log::warn_t(kModule, kTarget, "cannot adopt {}: {}", capture.match_id, saved.error().display());

@@ -2,8 +2,9 @@
 // The captures that a crash or a power loss cut short become clips of the
 // library when the program starts again, before the watcher records
 // anything: their video made whole by the recorder, and a clip.json with the
-// video's real length and size, the game id of their id, source recorded,
-// and the bookmarks set during the capture as their timeline.
+// video's real length and size, the game id of their id, source recorded
+// (imported for an "IMPORT-" folder, an import that died before its
+// clip.json), and the bookmarks set during the capture as their timeline.
 
 #include "domain/ports.hpp"
 

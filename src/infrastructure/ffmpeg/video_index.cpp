@@ -54,6 +54,34 @@ std::expected<void, std::string> flush_and_replace(const fs::path& copy, const f
     return {};
 }
 
+// Whether the MP4 file holds movie fragments ("moof" boxes at its top
+// level): a regular MP4 ends with its media data, a fragmented one that
+// ended normally with the fragments' index.
+bool has_fragments(const fs::path& file) {
+    base::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
+    const auto end = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t at = 0;
+    while (at + 8 <= end) {
+        unsigned char head[16];
+        if (::pread(fd.get(), head, 8, static_cast<off_t>(at)) != 8) return false;
+        std::uint64_t size = (std::uint64_t(head[0]) << 24) | (std::uint64_t(head[1]) << 16) |
+                             (std::uint64_t(head[2]) << 8) | head[3];
+        if (std::string_view(reinterpret_cast<const char*>(head + 4), 4) == "moof") return true;
+        if (size == 1) {
+            if (::pread(fd.get(), head + 8, 8, static_cast<off_t>(at + 8)) != 8) return false;
+            size = 0;
+            for (int i = 8; i < 16; ++i) size = (size << 8) | head[i];
+        } else if (size == 0) {
+            return false; // the last box runs to the end
+        }
+        if (size < 8) return false;
+        at += size;
+    }
+    return false;
+}
+
 std::string first_error_line(const process::Completed& done) {
     for (const auto& l : done.lines)
         if (l.stream == process::OutputStream::Stderr && !l.bytes.empty()) return l.bytes;
@@ -112,7 +140,7 @@ asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandl
 asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform::AppHandle app, fs::path video) {
     std::error_code ec;
     const auto size = fs::file_size(video, ec);
-    if (ec) co_return std::nullopt;
+    if (ec || !has_fragments(video)) co_return std::nullopt;
     auto child = co_await spawn_ffprobe(app, packet_list_arguments(video));
     if (!child) co_return std::nullopt;
     (*child)->close_stdin();
@@ -128,9 +156,9 @@ asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform
         ++packets;
         last_end = pos + bytes;
     }
-    // A finished file has its index or a fragment's header after its last
-    // frame; a frame that reaches the very end was cut short there (the
-    // demuxer lists it with the bytes that are there).
+    // A fragmented file that ended normally has its fragments' index after
+    // its last frame; a frame that reaches the very end was cut short there
+    // (the demuxer lists it with the bytes that are there).
     if (packets == 0 || last_end != size) co_return std::nullopt;
     co_return packets - 1;
 }

@@ -34,9 +34,9 @@ boost::asio::awaitable<std::expected<void, std::string>> index_video(platform::A
                                                                     std::chrono::milliseconds deadline,
                                                                     std::optional<std::uint64_t> frames = {});
 
-// The frames of a video cut off in the middle of one (a power loss) that
-// are whole: all but that last one. None for a video that ends with a whole
-// frame, or that ffprobe cannot list.
+// The frames of a fragmented video cut off in the middle of one (a power
+// loss) that are whole: all but that last one. None for a regular MP4, a
+// fragmented one that ended normally, or one that ffprobe cannot list.
 boost::asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform::AppHandle app,
                                                                               std::filesystem::path video);
 
