@@ -58,9 +58,10 @@ application::WatcherOptions watcher_options() {
 }
 // Captures cut short by a crash or a power loss become clips before the
 // watcher may start a capture of its own.
-boost::asio::awaitable<void> adopt_then_watch(application::WatcherPorts ports, application::WatcherOptions options) {
+boost::asio::awaitable<void> adopt_then_watch(application::WatcherPorts ports, application::WatcherOptions options,
+                                              std::shared_ptr<domain::WatchedMatchSlot> watched) {
     (void)co_await application::adopt_interrupted_captures(ports.settings, ports.recorder, ports.clip_store);
-    co_await application::run_match_recording_watcher(std::move(ports), std::move(options));
+    co_await application::run_match_recording_watcher(std::move(ports), std::move(options), std::move(watched));
 }
 } // namespace
 

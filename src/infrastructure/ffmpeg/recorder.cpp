@@ -47,6 +47,11 @@ struct quorvane::json::Record<quorvane::infrastructure::ffmpeg::CaptureNote> {
 
 namespace quorvane::infrastructure::ffmpeg {
 
+// g++ 12 takes asio's coroutine frame allocation, inlined into the
+// coroutines of this file, for a mismatched new and delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using domain::Result;
@@ -376,10 +381,6 @@ domain::Task<std::vector<domain::InterruptedCapture>> FfmpegRecorder::recover_in
     co_return found;
 }
 
-// g++ 12 takes asio's coroutine frame allocation, inlined here, for a
-// mismatched new and delete.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder::recover_folder(fs::path folder,
                                                                                                std::string match_id) {
     const fs::path video = folder / clip_store::kVideoFileName;
@@ -433,6 +434,7 @@ boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder
     unlock_folder(folder, *lock);
     co_return capture;
 }
-#pragma GCC diagnostic pop
 
 } // namespace quorvane::infrastructure::ffmpeg
+
+#pragma GCC diagnostic pop

@@ -21,6 +21,11 @@
 
 namespace quorvane::infrastructure::ffmpeg {
 
+// g++ 12 takes asio's coroutine frame allocation, inlined into the
+// coroutines of this file, for a mismatched new and delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 
@@ -90,10 +95,6 @@ std::string first_error_line(const process::Completed& done) {
 
 } // namespace
 
-// g++ 12 takes asio's coroutine frame allocation, inlined here, for a
-// mismatched new and delete.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandle app, fs::path video,
                                                                std::chrono::milliseconds deadline,
                                                                std::optional<std::uint64_t> frames) {
@@ -135,8 +136,6 @@ asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandl
     if (!replaced) fs::remove(copy, ec);
     co_return replaced;
 }
-#pragma GCC diagnostic pop
-
 asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform::AppHandle app, fs::path video) {
     std::error_code ec;
     const auto size = fs::file_size(video, ec);
@@ -206,3 +205,5 @@ asio::awaitable<std::expected<ProbedVideo, std::string>> probe_video(platform::A
 }
 
 } // namespace quorvane::infrastructure::ffmpeg
+
+#pragma GCC diagnostic pop
