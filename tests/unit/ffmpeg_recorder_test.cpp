@@ -439,7 +439,7 @@ TEST(MatchRecordingUseCases, StopSavesWhatWasCaptured) {
     EXPECT_FALSE(*none);
     EXPECT_TRUE(store->saved.empty());
 
-    recorder->stopped = StoppedRecording{"EUW1_5", 61, 4096, 1000, 62000, Encoder::Qsv, Resolution::P1080, FrameRate::Fps30};
+    recorder->stopped = StoppedRecording{"EUW1_5", 61, 4096, 1000, 62000, Encoder::Qsv, Resolution::P1080, FrameRate::Fps30, {}};
     auto saved = run_sync(app::stop_match_recording(std::nullopt, recorder, store));
     ASSERT_TRUE(saved && *saved);
     ASSERT_EQ(store->saved.size(), 1u);
@@ -448,7 +448,7 @@ TEST(MatchRecordingUseCases, StopSavesWhatWasCaptured) {
               R"({"matchId":"EUW1_5","gameId":null,"startedAt":1000,"endedAt":62000,"durationS":61,"sizeBytes":4096,)"
               R"("encoder":"qsv","resolution":"p1080","fps":"fps30","source":"recorded","favorite":false,"events":[]})");
 
-    recorder->stopped = StoppedRecording{"EUW1_6", 1, 1, 1, 2, Encoder::X264, Resolution::P720, FrameRate::Fps60};
+    recorder->stopped = StoppedRecording{"EUW1_6", 1, 1, 1, 2, Encoder::X264, Resolution::P720, FrameRate::Fps60, {}};
     store->save_error = DomainError::infrastructure("write clip.json: No space left on device");
     auto failed = run_sync(app::stop_match_recording(7, recorder, store));
     ASSERT_FALSE(failed);
