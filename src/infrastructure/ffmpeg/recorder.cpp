@@ -31,6 +31,8 @@ namespace {
 
 constexpr std::string_view kModule = "quorvane_lib::infrastructure::ffmpeg::recorder";
 constexpr std::string_view kTarget = "studio.recorder";
+// The window through which the shell lists the monitors, as for the overlay.
+constexpr const char* kMainWindow = "main";
 
 // Fired once by the exit-watch task when ffmpeg has ended; closed when its
 // event stream ended without saying so. Either way the stop stops waiting.
@@ -95,6 +97,10 @@ std::uint64_t FfmpegRecorder::elapsed_s(const Active& active) const {
 domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::StudioSettings settings_ref) {
     const std::string match_id = match_id_ref;
     const domain::StudioSettings settings = settings_ref;
+    // Asked of the shell before the lock: the answer comes from its UI
+    // thread, and a start waiting for it must not hold up a stop.
+    const auto monitors = app_->available_monitors(kMainWindow);
+    const auto primary = app_->primary_monitor(kMainWindow);
     auto guard = co_await mutex_.lock();
     if (active_) co_return domain::infra("recording already in progress");
     if (!domain::is_valid_clip_id(match_id)) {
@@ -123,7 +129,9 @@ domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::Studi
     }
 
     const EncoderChoice choice = encoder_choice(settings.encoder);
-    auto args = capture_arguments(settings, X11Display{display}, output);
+    const auto region = game_monitor_region(monitors.value_or(std::vector<platform::Monitor>{}), primary,
+                                            settings.game_monitor);
+    auto args = capture_arguments(settings, X11Display{display, region}, output);
     log::info_t(kModule, kTarget, "starting ffmpeg sidecar : encoder={} → {}", encoder_log_name(choice.encoder),
                 output.string());
     auto child = co_await spawn_ffmpeg(app_, std::move(args));

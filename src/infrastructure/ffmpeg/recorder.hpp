@@ -1,7 +1,11 @@
 #pragma once
-// The screen recorder behind RecorderPort: one ffmpeg capture of the whole X
-// screen at a time (x11grab on $DISPLAY), into full.mp4 in the clip's folder.
+// The screen recorder behind RecorderPort: one ffmpeg capture at a time of the
+// game's monitor (x11grab on $DISPLAY), into full.mp4 in the clip's folder.
 // See RecorderPort for the contract; what this adapter adds:
+// - the monitor is the settings' `gameMonitor` in the shell's monitor list
+//   (the one the overlay and the settings screen use), else the primary
+//   one; its own geometry is grabbed and scaled to the chosen resolution.
+//   Without monitor information the whole X screen is captured;
 // - the clip folder is the `outputDir` setting (used as given) or the
 //   default clip root, joined with the match id; the id is checked before any
 //   folder is made;
