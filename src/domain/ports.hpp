@@ -184,6 +184,14 @@ public:
     // Appends the whole seconds since the capture began to the clip's
     // bookmarks.json and gives them; absent when no capture runs.
     virtual Task<std::optional<std::uint64_t>> write_bookmark() = 0;
+    // The captures under the clip root of `settings` whose video holds no
+    // clip.json and that no running capture writes, each video made whole
+    // and measured. This default, for recorders that leave nothing behind,
+    // finds none.
+    virtual Task<std::vector<InterruptedCapture>> recover_interrupted(StudioSettings settings) {
+        (void)settings;
+        co_return std::vector<InterruptedCapture>{};
+    }
 };
 
 // 9. The clip library on disk.

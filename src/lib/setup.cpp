@@ -1,5 +1,6 @@
 #include "lib/setup.hpp"
 
+#include "application/use_cases/adopt_interrupted_captures.hpp"
 #include "application/use_cases/run_match_recording_watcher.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/ffmpeg/encoder_detect.hpp"
@@ -55,6 +56,12 @@ application::WatcherOptions watcher_options() {
     }
     return options;
 }
+// Captures cut short by a crash or a power loss become clips before the
+// watcher may start a capture of its own.
+boost::asio::awaitable<void> adopt_then_watch(application::WatcherPorts ports, application::WatcherOptions options) {
+    (void)co_await application::adopt_interrupted_captures(ports.settings, ports.recorder, ports.clip_store);
+    co_await application::run_match_recording_watcher(std::move(ports), std::move(options));
+}
 } // namespace
 
 void setup(const AppHandle& app) {
@@ -90,9 +97,10 @@ void setup(const AppHandle& app) {
     // 5. Store the state; it never changes afterwards.
     app->manage_state(std::make_shared<const presentation::AppState>(std::move(state)));
 
-    // 6. The recording watcher with its seven ports.
+    // 6. The recording watcher with its seven ports, once the interrupted
+    // captures are clips.
     auto stored = app->state<presentation::AppState>();
-    base::spawn(application::run_match_recording_watcher(application::WatcherPorts{
+    base::spawn(adopt_then_watch(application::WatcherPorts{
               stored->lcu, stored->studio_settings, stored->encoder_detector, stored->recorder, stored->clip_store,
               stored->live_client, stored->overlay},
                                                        watcher_options()),

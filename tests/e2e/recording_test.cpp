@@ -4,10 +4,14 @@
 // exit keeps the clip, a crash leaves no ffmpeg behind.
 
 #include "e2e_support.hpp"
+#include "../fixtures/media_probe.hpp"
 
-#include "fixtures/media_probe.hpp"
+#include <cmath>
 
 using namespace e2e;
+using quorvane::testing::decode_errors;
+using quorvane::testing::is_fragmented;
+using quorvane::testing::probed_duration;
 
 namespace {
 
@@ -47,6 +51,35 @@ protected:
         auto r = session_->invoke("studio_start_recording", {{"matchId", id}});
         EXPECT_TRUE(is_ok(r)) << json::serialize(r);
         return id;
+    }
+
+    // Waits until the capture's video holds at least `bytes`.
+    bool wait_for_video(const std::string& id, std::uintmax_t bytes) const {
+        const fs::path video = clip_dir(id) / "full.mp4";
+        return wait_until([&] {
+            std::error_code ec;
+            return fs::file_size(video, ec) >= bytes && !ec;
+        }, 20s);
+    }
+    // The program started again on the same home; its log beside the first.
+    Session& start_again() {
+        session_.reset();
+        const std::string name = std::string("recording-") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-again";
+        session_ = std::make_unique<Session>(*home_, name);
+        return *session_;
+    }
+    // The listed clip `id` once the program has adopted it (null when not).
+    json::value listed_clip(const std::string& id) {
+        json::value found;
+        wait_until([&] {
+            auto listed = session_->invoke("studio_list_clips");
+            if (!is_ok(listed)) return false;
+            for (const auto& c : listed.at("ok").as_array())
+                if (c.at("matchId") == json::value(id)) found = c;
+            return !found.is_null();
+        }, 30s);
+        return found;
     }
 
     std::unique_ptr<TempHome> home_;
@@ -93,6 +126,13 @@ TEST_F(Recording, TheFiveCommandsDriveOneCapture) {
     ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);
     ASSERT_EQ(listed.at("ok").as_array().size(), 1u);
     EXPECT_EQ(listed.at("ok").as_array()[0], stopped.at("ok"));
+    // The finished video is a regular MP4 with its index, whole and as long
+    // as the capture; the clip's size is that file's.
+    const fs::path video = clip_dir(id) / "full.mp4";
+    EXPECT_FALSE(is_fragmented(video));
+    EXPECT_EQ(decode_errors(video), "");
+    EXPECT_NEAR(probed_duration(video), clip.at("durationS").to_number<double>(), 1.5);
+    EXPECT_EQ(clip.at("sizeBytes").to_number<std::uintmax_t>(), fs::file_size(video));
     EXPECT_EQ(s.invoke("studio_stop_recording"), json::parse(R"({"ok":null})"));
     EXPECT_EQ(s.invoke("studio_write_bookmark"), json::parse(R"({"ok":null})"));
 }
@@ -244,3 +284,73 @@ TEST(RecordingMonitors, OnlyTheGameMonitorIsCaptured) {
     }
 }
 
+TEST_F(Recording, AProgramKilledMidCaptureLeavesAWholeVideoAdoptedAtTheNextStart) {
+    const std::string id = start("MANUAL-1700000000600");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t program = session_->program_pid();
+    pid_t ffmpeg = 0;
+    ASSERT_TRUE(wait_until([&] { return (ffmpeg = ffmpeg_of(program)) > 0; }, 10s));
+    ASSERT_TRUE(wait_for_video(id, 1));
+    std::this_thread::sleep_for(6s);
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    ASSERT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s)) << "ffmpeg " << ffmpeg << " outlived the program";
+
+    const fs::path video = clip_dir(id) / "full.mp4";
+    EXPECT_EQ(decode_errors(video), "");
+    const double duration = probed_duration(video);
+    EXPECT_NEAR(duration, recorded, 2.5);
+    EXPECT_FALSE(fs::exists(clip_dir(id) / "clip.json"));
+
+    start_again();
+    const json::value clip = listed_clip(id);
+    ASSERT_FALSE(clip.is_null()) << session_->log();
+    EXPECT_TRUE(session_->wait_for_log("adopted interrupted capture " + id, 5s)) << session_->log();
+    EXPECT_EQ(clip.at("durationS").to_number<double>(), std::floor(probed_duration(video)));
+    EXPECT_NEAR(clip.at("durationS").to_number<double>(), duration, 1.0);
+    EXPECT_EQ(clip.at("sizeBytes").to_number<std::uintmax_t>(), fs::file_size(video));
+    EXPECT_EQ(clip.at("source"), json::value("recorded"));
+    EXPECT_EQ(clip.at("encoder"), json::value("x264"));
+    EXPECT_FALSE(is_fragmented(video));
+    EXPECT_EQ(decode_errors(video), "");
+}
+
+TEST_F(Recording, APowerLossKeepsEveryWholeFragmentAndItsBookmarks) {
+    const std::string id = start("EUW1_4242");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t program = session_->program_pid();
+    pid_t ffmpeg = 0;
+    ASSERT_TRUE(wait_until([&] { return (ffmpeg = ffmpeg_of(program)) > 0; }, 10s));
+    ASSERT_TRUE(wait_for_video(id, 1));
+    std::this_thread::sleep_for(2s);
+    auto bookmark = session_->invoke("studio_write_bookmark");
+    ASSERT_TRUE(is_ok(bookmark)) << json::serialize(bookmark);
+    std::this_thread::sleep_for(5s);
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Both at once, as when the power goes: nobody finishes anything.
+    ASSERT_EQ(::kill(ffmpeg, SIGKILL), 0);
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    ASSERT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s));
+
+    // What reached the disk plays up to its last whole fragment (a key frame
+    // every 2 s), the fragment being written and the unflushed output aside.
+    const fs::path video = clip_dir(id) / "full.mp4";
+    const double duration = probed_duration(video);
+    EXPECT_GT(duration, recorded - 4.5);
+    EXPECT_LE(duration, recorded + 0.5);
+
+    start_again();
+    const json::value clip = listed_clip(id);
+    ASSERT_FALSE(clip.is_null()) << session_->log();
+    EXPECT_EQ(clip.at("gameId"), json::value(4242));
+    // The frame cut short by the power loss is left out of the whole video.
+    EXPECT_EQ(clip.at("durationS").to_number<double>(), std::floor(probed_duration(video)));
+    EXPECT_GT(probed_duration(video), duration - 2.5);
+    EXPECT_EQ(clip.at("sizeBytes").to_number<std::uintmax_t>(), fs::file_size(video));
+    ASSERT_EQ(clip.at("events").as_array().size(), 1u) << json::serialize(clip);
+    EXPECT_EQ(clip.at("events").as_array()[0].at("kind"), json::value("bookmark"));
+    EXPECT_EQ(clip.at("events").as_array()[0].at("videoOffsetS").to_number<double>(),
+              bookmark.at("ok").to_number<double>());
+    EXPECT_FALSE(is_fragmented(video));
+    EXPECT_EQ(decode_errors(video), "");
+}

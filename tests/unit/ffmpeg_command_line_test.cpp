@@ -30,12 +30,12 @@ TEST(FfmpegCommandLine, DesktopDuplicationFormIsTheTwentySixArguments) {
         {settings(EncoderPreference::X264, Resolution::P1080, BitrateProfile::Medium, FrameRate::Fps60),
          {"-y", "-f", "lavfi", "-i", "ddagrab=output_idx=0:framerate=60", "-vf", "hwdownload,format=bgra,scale=1920:1080",
           "-c:v", "libx264", "-preset", "veryfast", "-b:v", "10000k", "-maxrate", "12000k", "-bufsize", "20000k", "-g",
-          "120", "-pix_fmt", "yuv420p", "-movflags", "+faststart+frag_keyframe+empty_moov", "-f", "mp4",
+          "120", "-pix_fmt", "yuv420p", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4",
           "C:\\clips\\EUW1_1\\full.mp4"}},
         {settings(EncoderPreference::Auto, Resolution::P1440, BitrateProfile::High, FrameRate::Fps30),
          {"-y", "-f", "lavfi", "-i", "ddagrab=output_idx=0:framerate=30", "-vf", "hwdownload,format=bgra,scale=2560:1440",
           "-c:v", "libx264", "-preset", "veryfast", "-b:v", "28000k", "-maxrate", "33600k", "-bufsize", "56000k", "-g",
-          "60", "-pix_fmt", "yuv420p", "-movflags", "+faststart+frag_keyframe+empty_moov", "-f", "mp4",
+          "60", "-pix_fmt", "yuv420p", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4",
           "C:\\clips\\EUW1_1\\full.mp4"}},
     };
     for (const auto& c : cases) {
@@ -50,7 +50,7 @@ TEST(FfmpegCommandLine, X11FormReplacesOnlyTheSourceAndTheFilter) {
     const Args expected{"-y", "-f", "x11grab", "-framerate", "30", "-i", ":75.0", "-vf", "scale=1280:720",
                         "-c:v", "h264_nvenc", "-preset", "p4", "-b:v", "3000k", "-maxrate", "3600k", "-bufsize",
                         "6000k", "-g", "60", "-pix_fmt", "yuv420p", "-movflags",
-                        "+faststart+frag_keyframe+empty_moov", "-f", "mp4", "/home/p/.quorvane/clips/-i/full.mp4"};
+                        "+frag_keyframe+empty_moov", "-f", "mp4", "/home/p/.quorvane/clips/-i/full.mp4"};
     EXPECT_EQ(ff::capture_arguments(s, ff::X11Display{":75.0"}, "/home/p/.quorvane/clips/-i/full.mp4"), expected);
 
     // Everything after the filter is the same in both forms.

@@ -120,7 +120,10 @@ TEST_F(RecorderTest, OneCaptureAtATimeAndItsStopFinalisesTheFile) {
     EXPECT_EQ(s.resolution, Resolution::P720);
     EXPECT_EQ(s.fps, FrameRate::Fps30);
     EXPECT_EQ(rec->recording_state(), RecordingState{});
-    EXPECT_EQ(runs(), 1u);
+    // The capture, then the indexed copy that replaced its video.
+    EXPECT_EQ(runs(), 2u);
+    EXPECT_FALSE(fs::exists(root_ / "EUW1_1" / "full.indexing.mp4"));
+    EXPECT_FALSE(fs::exists(root_ / "EUW1_1" / "capture.lock"));
 
     const fs::path output = fs::absolute(root_ / "EUW1_1" / "full.mp4");
     EXPECT_TRUE(wait_for_line(capture, "INFO " + std::string(kRecorderModule) +
@@ -144,7 +147,7 @@ TEST_F(RecorderTest, StopWithNothingRunningIsNoneAndSilent) {
 TEST_F(RecorderTest, AnFfmpegThatIgnoresQIsKilledAfterTheWait) {
     fake(std::string(kLastArg) + "printf v > \"$out\"\ntrap '' INT\nexec sleep 600\n");
     quorvane::log::Capture capture;
-    auto rec = recorder({.finalize_wait = 300ms});
+    auto rec = recorder({.finalize_wait = 300ms, .index_wait = 300ms});
     ASSERT_TRUE(run_sync(rec->start("MANUAL-1", settings_)));
     auto stopped = run_sync(rec->stop());
     ASSERT_TRUE(stopped && *stopped);
@@ -152,6 +155,10 @@ TEST_F(RecorderTest, AnFfmpegThatIgnoresQIsKilledAfterTheWait) {
     EXPECT_TRUE(wait_for_line(capture, "WARN " + std::string(kRecorderModule) +
                                            ": ffmpeg did not finalize within 0.3s, killing"));
     EXPECT_TRUE(wait_for_line(capture, "ffmpeg terminated : code=None"));
+    // The indexed copy hangs as well: killed, and the video is kept as it was.
+    EXPECT_TRUE(wait_for_line(capture, "failed: the copy took too long; the fragmented video is kept"));
+    EXPECT_EQ(read_file(root_ / "MANUAL-1" / "full.mp4"), "v");
+    EXPECT_FALSE(fs::exists(root_ / "MANUAL-1" / "full.indexing.mp4"));
 }
 
 TEST_F(RecorderTest, AnFfmpegDeadBeforeTheStopEndsItAtOnce) {

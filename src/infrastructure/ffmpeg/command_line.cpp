@@ -88,7 +88,7 @@ std::vector<std::string> capture_arguments(const domain::StudioSettings& setting
     args.insert(args.end(), {"-c:v", std::string(enc.codec), "-preset", std::string(enc.preset),
                              "-b:v", fmt::format("{}k", rc.bitrate_k), "-maxrate", fmt::format("{}k", rc.maxrate_k),
                              "-bufsize", fmt::format("{}k", rc.bufsize_k), "-g", std::to_string(rc.gop),
-                             "-pix_fmt", "yuv420p", "-movflags", "+faststart+frag_keyframe+empty_moov", "-f", "mp4",
+                             "-pix_fmt", "yuv420p", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4",
                              output.string()});
     return args;
 }
@@ -100,6 +100,22 @@ std::vector<std::string> trial_encode_arguments(Encoder encoder) {
     return {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=black:s=256x256:r=30",
             "-frames:v", "1", "-c:v", std::string(enc.codec), "-preset", std::string(enc.preset),
             "-pix_fmt", "yuv420p", "-f", "null", "-"};
+}
+
+std::vector<std::string> index_arguments(const std::filesystem::path& source,
+                                         const std::filesystem::path& destination) {
+    return {"-nostdin", "-hide_banner", "-v", "error", "-y", "-i", source.string(), "-map", "0", "-c", "copy",
+            "-movflags", "+faststart", "-f", "mp4", destination.string()};
+}
+
+std::vector<std::string> probe_arguments(const std::filesystem::path& video) {
+    return {"-v", "error", "-select_streams", "v:0", "-show_entries",
+            "format=duration:stream=codec_name,width,height,avg_frame_rate", "-of", "default=noprint_wrappers=1",
+            video.string()};
+}
+
+std::vector<std::string> packet_list_arguments(const std::filesystem::path& video) {
+    return {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pos,size", "-of", "csv=p=0", video.string()};
 }
 
 std::string cut_time(double seconds) { return fmt::format("{:.3f}", seconds); }

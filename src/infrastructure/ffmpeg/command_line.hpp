@@ -79,6 +79,24 @@ using CaptureSource = std::variant<DesktopDuplication, X11Display>;
 std::vector<std::string> capture_arguments(const domain::StudioSettings& settings, const CaptureSource& source,
                                            const std::filesystem::path& output);
 
+// The capture asks for a fragmented MP4 (frag_keyframe+empty_moov): a fragment
+// per key frame, each playable once written, so that a capture cut short by
+// anything keeps what it wrote. Nothing rewrites the file at its end.
+
+// A stream copy of a finished capture into a regular MP4 with its index at
+// the front (seekable by players that read only the index), written to
+// `destination`.
+std::vector<std::string> index_arguments(const std::filesystem::path& source,
+                                         const std::filesystem::path& destination);
+
+// ffprobe's description of a video's first video stream and of its length,
+// one "key=value" line each (codec_name, width, height, avg_frame_rate,
+// duration).
+std::vector<std::string> probe_arguments(const std::filesystem::path& video);
+
+// ffprobe's list of the first video stream's packets, "pos,size" a line.
+std::vector<std::string> packet_list_arguments(const std::filesystem::path& video);
+
 // ffmpeg's encoder list.
 std::vector<std::string> list_encoders_arguments();
 

@@ -5,8 +5,10 @@
 #include "infrastructure/clip_store/files.hpp"
 #include "infrastructure/ffmpeg/command_line.hpp"
 #include "infrastructure/ffmpeg/sidecar.hpp"
+#include "infrastructure/ffmpeg/video_index.hpp"
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
+#include "json/json.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -15,10 +17,33 @@
 #include <boost/asio/this_coro.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+namespace quorvane::infrastructure::ffmpeg {
+// What the lock file of a running capture says of it, for a recovery that
+// finds it cut short.
+struct CaptureNote {
+    std::int64_t started_at = 0;
+    domain::Encoder encoder = domain::Encoder::X264;
+    domain::Resolution resolution = domain::Resolution::P1080;
+    domain::FrameRate fps = domain::FrameRate::Fps60;
+};
+} // namespace quorvane::infrastructure::ffmpeg
+
+template <>
+struct quorvane::json::Record<quorvane::infrastructure::ffmpeg::CaptureNote> {
+    using T = quorvane::infrastructure::ffmpeg::CaptureNote;
+    static constexpr std::string_view name = "CaptureNote";
+    static constexpr auto fields = std::make_tuple(required("startedAt", &T::started_at),
+                                                   required("encoder", &T::encoder),
+                                                   required("resolution", &T::resolution), required("fps", &T::fps));
+};
 
 namespace quorvane::infrastructure::ffmpeg {
 
@@ -61,6 +86,28 @@ asio::awaitable<void> watch_exit(std::shared_ptr<process::ChildProcess> child, s
     signal->close();
 }
 
+// Takes the lock of a clip folder without waiting: none when another holder
+// (a running capture, its ffmpeg, another recovery) has it.
+std::expected<base::Fd, std::error_code> try_lock_folder(const fs::path& folder) {
+    base::Fd fd(::open((folder / kCaptureLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return std::unexpected(base::last_error());
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::unexpected(base::last_error());
+    return fd;
+}
+
+// The folder's lock released and its file gone; the clip no longer needs it.
+void unlock_folder(const fs::path& folder, base::Fd& lock) {
+    if (lock.get() < 0) return;
+    std::error_code ec;
+    fs::remove(folder / kCaptureLockFileName, ec);
+    lock.reset();
+}
+
+std::chrono::system_clock::time_point file_time(const struct timespec& ts) {
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+}
+
 // Creates `path` empty unless something is already there.
 std::error_code claim_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -81,6 +128,8 @@ struct FfmpegRecorder::Active {
     domain::Encoder encoder = domain::Encoder::X264;
     domain::Resolution resolution = domain::Resolution::P1080;
     domain::FrameRate fps = domain::FrameRate::Fps60;
+    // The folder's lock; ffmpeg holds it too, for as long as it runs.
+    base::Fd lock;
 };
 
 FfmpegRecorder::FfmpegRecorder(platform::AppHandle app, RecorderOptions options)
@@ -129,14 +178,33 @@ domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::Studi
     }
 
     const EncoderChoice choice = encoder_choice(settings.encoder);
+    // The folder is locked for as long as this capture or its ffmpeg runs, so
+    // that a recovery never adopts it (not even after this program is gone,
+    // while ffmpeg finishes its file); the note says how it records.
+    auto lock = try_lock_folder(folder);
+    if (!lock) {
+        fs::remove(output, ec);
+        co_return domain::infra("lock clip dir: " + lock.error().message());
+    }
+    CaptureNote note;
+    note.started_at = epoch_ms(std::chrono::system_clock::now());
+    note.encoder = choice.encoder;
+    note.resolution = settings.resolution;
+    note.fps = settings.fps;
+    const std::string note_text = json::to_text(note);
+    if (::ftruncate(lock->get(), 0) != 0 || ::pwrite(lock->get(), note_text.data(), note_text.size(), 0) < 0) {
+        log::warn_t(kModule, kTarget, "capture note: {}", base::last_error().message());
+    }
+
     const auto region = game_monitor_region(monitors.value_or(std::vector<platform::Monitor>{}), primary,
                                             settings.game_monitor);
     auto args = capture_arguments(settings, X11Display{display, region}, output);
     log::info_t(kModule, kTarget, "starting ffmpeg sidecar : encoder={} → {}", encoder_log_name(choice.encoder),
                 output.string());
-    auto child = co_await spawn_ffmpeg(app_, std::move(args));
+    auto child = co_await spawn_ffmpeg(app_, std::move(args), process::SpawnOptions{.inherited_fd = lock->get()});
     if (!child) {
         fs::remove(output, ec); // the empty file claimed above, nothing else
+        unlock_folder(folder, *lock);
         co_return std::unexpected(child.error());
     }
 
@@ -154,6 +222,7 @@ domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::Studi
     active->encoder = choice.encoder;
     active->resolution = settings.resolution;
     active->fps = settings.fps;
+    active->lock = std::move(*lock);
     active_ = std::move(active);
     co_return Unit{};
 }
@@ -176,7 +245,8 @@ domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop() {
     auto exited = taken->exit_signal->async_receive(asio::as_tuple(asio::use_awaitable));
     auto timed_out = timer.async_wait(asio::as_tuple(asio::use_awaitable));
     const auto first = co_await (std::move(exited) || std::move(timed_out));
-    if (first.index() == 1) {
+    bool ended = first.index() == 0;
+    if (!ended) {
         log::warn_t(kModule, kTarget, "ffmpeg did not finalize within {}s, killing",
                     static_cast<double>(options_.finalize_wait.count()) / 1000.0);
         (void)taken->child->kill();
@@ -185,9 +255,24 @@ domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop() {
     domain::StoppedRecording stopped;
     stopped.match_id = taken->match_id;
     stopped.duration_s = elapsed_s(*taken);
-    stopped.size_bytes = file_size_or_zero(taken->output);
     stopped.started_at = epoch_ms(taken->started_wall);
     stopped.ended_at = epoch_ms(std::chrono::system_clock::now());
+    if (!ended) {
+        // A killed ffmpeg is gone within moments; until then it may still write.
+        asio::steady_timer reaped(ex, std::chrono::seconds(5));
+        auto exited_now = taken->exit_signal->async_receive(asio::as_tuple(asio::use_awaitable));
+        auto gave_up = reaped.async_wait(asio::as_tuple(asio::use_awaitable));
+        ended = (co_await (std::move(exited_now) || std::move(gave_up))).index() == 0;
+    }
+    if (ended && file_size_or_zero(taken->output) > 0) {
+        auto indexed = co_await index_video(app_, taken->output, options_.index_wait);
+        if (!indexed) {
+            log::warn_t(kModule, kTarget, "index of {} failed: {}; the fragmented video is kept",
+                        clip_store::quoted_path(taken->output), indexed.error());
+        }
+    }
+    stopped.size_bytes = file_size_or_zero(taken->output);
+    if (ended) unlock_folder(taken->output.parent_path(), taken->lock);
     stopped.encoder = taken->encoder;
     stopped.resolution = taken->resolution;
     stopped.fps = taken->fps;
@@ -216,6 +301,98 @@ domain::Task<std::optional<std::uint64_t>> FfmpegRecorder::write_bookmark() {
     auto written = co_await base::blocking(std::move(append));
     if (!written) co_return domain::infra("bookmark write: " + written.error());
     co_return std::optional<std::uint64_t>(offset);
+}
+
+namespace {
+
+domain::Resolution resolution_of_height(std::uint32_t height) {
+    if (height == 720) return domain::Resolution::P720;
+    if (height == 1440) return domain::Resolution::P1440;
+    return domain::Resolution::P1080;
+}
+
+} // namespace
+
+domain::Task<std::vector<domain::InterruptedCapture>> FfmpegRecorder::recover_interrupted(
+    domain::StudioSettings settings_ref) {
+    const domain::StudioSettings settings = settings_ref;
+    std::vector<domain::InterruptedCapture> found;
+    fs::path root;
+    if (!settings.output_dir.empty()) {
+        root = settings.output_dir;
+    } else if (auto def = clip_store::default_clip_root()) {
+        root = *def;
+    } else {
+        co_return found;
+    }
+    auto names = clip_store::list_plain_subfolders(root);
+    if (!names) co_return found; // no library yet
+    std::error_code ec;
+    const fs::path absolute_root = fs::absolute(root, ec);
+    if (ec) co_return found;
+    for (const std::string& name : *names) {
+        if (!domain::is_valid_clip_id(name)) continue;
+        const fs::path folder = absolute_root / name;
+        if (fs::exists(folder / clip_store::kClipFileName, ec) || ec) continue;
+        if (!fs::is_regular_file(folder / clip_store::kVideoFileName, ec)) continue;
+        auto adopted = co_await recover_folder(folder, name);
+        if (adopted) found.push_back(std::move(*adopted));
+    }
+    co_return found;
+}
+
+boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder::recover_folder(fs::path folder,
+                                                                                               std::string match_id) {
+    const fs::path video = folder / clip_store::kVideoFileName;
+    auto lock = try_lock_folder(folder);
+    if (!lock) {
+        if (lock.error() == std::errc::resource_unavailable_try_again || lock.error() == std::errc::operation_would_block) {
+            log::info_t(kModule, kTarget, "{} is being recorded; not adopted", clip_store::quoted_path(folder));
+        } else {
+            log::warn_t(kModule, kTarget, "cannot adopt {}: lock: {}", clip_store::quoted_path(folder),
+                        lock.error().message());
+        }
+        co_return std::nullopt;
+    }
+    // How it was recorded, when its capture said so.
+    std::optional<CaptureNote> note;
+    if (auto text = base::read_whole_file(folder / kCaptureLockFileName); text && !text->empty()) {
+        if (auto read = json::from_text<CaptureNote>(*text)) note = std::move(*read);
+    }
+    struct stat st {};
+    const bool stated = ::stat(video.c_str(), &st) == 0;
+
+    auto probed = co_await probe_video(app_, video);
+    if (!probed) {
+        log::warn_t(kModule, kTarget, "cannot adopt {}: unreadable video: {}; left as it is",
+                    clip_store::quoted_path(video), probed.error());
+        co_return std::nullopt;
+    }
+    // A power loss may have cut the last frame short; the copy ends before it.
+    const auto whole = co_await whole_frames_of_cut_video(app_, video);
+    auto indexed = co_await index_video(app_, video, options_.index_wait, whole);
+    if (!indexed) {
+        log::warn_t(kModule, kTarget, "index of {} failed: {}; the fragmented video is kept",
+                    clip_store::quoted_path(video), indexed.error());
+    } else if (auto again = co_await probe_video(app_, video)) {
+        probed = std::move(again);
+    }
+
+    domain::InterruptedCapture capture;
+    capture.match_id = match_id;
+    capture.duration_s = static_cast<std::uint64_t>(std::floor(probed->duration_s));
+    capture.size_bytes = file_size_or_zero(video);
+    // The video's last write is when the capture ended.
+    const std::int64_t last_write = stated ? epoch_ms(file_time(st.st_mtim)) : epoch_ms(std::chrono::system_clock::now());
+    const std::int64_t length_ms = static_cast<std::int64_t>(probed->duration_s * 1000);
+    capture.started_at = note && note->started_at > 0 ? note->started_at : std::max<std::int64_t>(0, last_write - length_ms);
+    capture.ended_at = std::max(capture.started_at, last_write);
+    capture.encoder = note ? note->encoder : domain::Encoder::X264;
+    capture.resolution = note ? note->resolution : resolution_of_height(probed->height);
+    capture.fps = note ? note->fps : probed->fps > 0 && probed->fps <= 45 ? domain::FrameRate::Fps30
+                                                                           : domain::FrameRate::Fps60;
+    unlock_folder(folder, *lock);
+    co_return capture;
 }
 
 } // namespace quorvane::infrastructure::ffmpeg

@@ -28,15 +28,23 @@
 #include "platform/application.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <string_view>
+#include <vector>
 #include <memory>
 #include <optional>
 
 namespace quorvane::infrastructure::ffmpeg {
 
+// The lock file of a clip folder that a capture writes (see the top).
+inline constexpr std::string_view kCaptureLockFileName = "capture.lock";
+
 struct RecorderOptions {
     // How long a stop waits for ffmpeg to finish its file before killing it.
     std::chrono::milliseconds finalize_wait = std::chrono::seconds(10);
+    // The indexed copy's time limit, plus a second per 25 MB of video.
+    std::chrono::milliseconds index_wait = std::chrono::seconds(30);
     // The clock of durations and bookmark offsets (tests move their own on).
     std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
 };
@@ -50,10 +58,13 @@ public:
     domain::Task<std::optional<domain::StoppedRecording>> stop() override;
     domain::RecordingState recording_state() override;
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override;
+    domain::Task<std::vector<domain::InterruptedCapture>> recover_interrupted(domain::StudioSettings settings) override;
 
 private:
     struct Active;
     std::uint64_t elapsed_s(const Active& active) const;
+    boost::asio::awaitable<std::optional<domain::InterruptedCapture>> recover_folder(std::filesystem::path folder,
+                                                                                    std::string match_id);
 
     platform::AppHandle app_;
     RecorderOptions options_;

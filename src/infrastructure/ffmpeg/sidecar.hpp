@@ -1,7 +1,7 @@
 #pragma once
-// ffmpeg as this program runs it: the program declared as binaries/ffmpeg,
-// installed beside the executable (never looked up on PATH), started through
-// our child-process layer.
+// ffmpeg and ffprobe as this program runs them: the programs declared as
+// binaries/ffmpeg and binaries/ffprobe, installed beside the executable (never
+// looked up on PATH), started through our child-process layer.
 
 #include "domain/error.hpp"
 #include "infrastructure/process/child_process.hpp"
@@ -18,6 +18,11 @@ namespace quorvane::infrastructure::ffmpeg {
 // Fails with Infrastructure "ffmpeg sidecar: {}" when the program cannot be
 // resolved and "ffmpeg spawn: {}" when it cannot be started.
 boost::asio::awaitable<domain::Result<std::shared_ptr<process::ChildProcess>>> spawn_ffmpeg(
+    platform::AppHandle app, std::vector<std::string> args, process::SpawnOptions options = {});
+
+// ffprobe, declared as binaries/ffprobe beside ffmpeg; the same failures
+// with "ffprobe" in their texts.
+boost::asio::awaitable<domain::Result<std::shared_ptr<process::ChildProcess>>> spawn_ffprobe(
     platform::AppHandle app, std::vector<std::string> args);
 
 } // namespace quorvane::infrastructure::ffmpeg

@@ -84,7 +84,7 @@ struct RawChild {
 
 // Between fork and exec only async-signal-safe calls.
 [[noreturn]] void exec_child(const char* path, char* const* argv, char* const* envp, pid_t parent, int in, int out,
-                             int err, int report) {
+                             int err, int report, int keep) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -101,9 +101,16 @@ struct RawChild {
     if (failure == 0 && ::getppid() != parent) ::_exit(127);
     if (failure == 0 && (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)) failure = errno;
     if (failure == 0) {
-        // Everything above 2 but the report pipe, which closes itself on exec.
-        if (report > 3) ::close_range(3, static_cast<unsigned>(report - 1), 0);
-        ::close_range(static_cast<unsigned>(report + 1), ~0U, 0);
+        // Everything above 2 but the report pipe, which closes itself on exec,
+        // and the inherited descriptor, which must not.
+        const int low = keep > 2 && keep < report ? keep : report;
+        const int high = keep > 2 && keep != low ? keep : report;
+        if (low > 3) ::close_range(3, static_cast<unsigned>(low - 1), 0);
+        if (high > low + 1) ::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+        ::close_range(static_cast<unsigned>(high + 1), ~0U, 0);
+        if (keep > 2 && ::fcntl(keep, F_SETFD, 0) != 0) failure = errno;
+    }
+    if (failure == 0) {
         ::execve(path, argv, envp);
         failure = errno;
     }
@@ -111,7 +118,8 @@ struct RawChild {
     ::_exit(127);
 }
 
-std::expected<RawChild, int> fork_exec(const std::filesystem::path& program, const std::vector<std::string>& args) {
+std::expected<RawChild, int> fork_exec(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                       int keep) {
     QV_TRY(in, make_pipe());
     QV_TRY(out, make_pipe());
     QV_TRY(err, make_pipe());
@@ -135,7 +143,7 @@ std::expected<RawChild, int> fork_exec(const std::filesystem::path& program, con
     const pid_t pid = ::fork();
     if (pid == 0) {
         exec_child(path.c_str(), argv.data(), envp, parent, in->first.get(), out->second.get(), err->second.get(),
-                   report->second.get());
+                   report->second.get(), keep);
     }
     const int fork_errno = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -332,6 +340,14 @@ asio::awaitable<std::expected<void, std::string>> ChildProcess::write_stdin(std:
     co_return std::expected<void, std::string>{};
 }
 
+void ChildProcess::close_stdin() {
+    auto s = state_;
+    asio::post(s->strand, [s] {
+        boost::system::error_code ignored;
+        s->in.close(ignored);
+    });
+}
+
 std::expected<void, std::string> ChildProcess::kill() {
     if (::syscall(SYS_pidfd_send_signal, state_->pidfd.native_handle(), SIGKILL, nullptr, 0) != 0) {
         return std::unexpected(system_text(errno));
@@ -340,10 +356,11 @@ std::expected<void, std::string> ChildProcess::kill() {
 }
 
 asio::awaitable<std::expected<std::shared_ptr<ChildProcess>, std::string>> spawn(std::filesystem::path program,
-                                                                                 std::vector<std::string> args) {
+                                                                                 std::vector<std::string> args,
+                                                                                 SpawnOptions options) {
     ignore_sigpipe_once();
     auto ex = co_await asio::this_coro::executor;
-    auto fork_on_spawner = [&]() -> asio::awaitable<std::expected<RawChild, int>> { co_return fork_exec(program, args); };
+    auto fork_on_spawner = [&]() -> asio::awaitable<std::expected<RawChild, int>> { co_return fork_exec(program, args, options.inherited_fd); };
     auto raw = co_await asio::co_spawn(spawner_thread().get_executor(), fork_on_spawner, use_awaitable);
     if (!raw) co_return std::unexpected(system_text(raw.error()));
     auto state = std::make_shared<ChildProcess::State>(ex, std::move(*raw));

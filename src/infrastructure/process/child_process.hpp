@@ -6,7 +6,8 @@
 // What every child gets, whoever starts it:
 // - the program is run directly with execve: the arguments are passed as
 //   bytes, one per argv slot, never through a shell;
-// - it inherits descriptors 0-2 only (its pipes), an empty signal mask and
+// - it inherits descriptors 0-2 only (its pipes, and one more when asked), an
+//   empty signal mask and
 //   default signal dispositions, and the process's environment;
 // - it runs in a process group of its own, so a Ctrl-C in the terminal
 //   reaches only this program, which then stops its children in order;
@@ -78,6 +79,9 @@ public:
     // system's text ("Broken pipe" when the child is gone).
     boost::asio::awaitable<std::expected<void, std::string>> write_stdin(std::string bytes);
 
+    // Closes the child's standard input: it reads the end of its input.
+    void close_stdin();
+
     // Sends SIGKILL. Safe at any time: a child that has already been reaped
     // is never confused with another process that got its number.
     std::expected<void, std::string> kill();
@@ -86,12 +90,18 @@ private:
     std::shared_ptr<State> state_;
 };
 
+struct SpawnOptions {
+    // A descriptor of ours that the child inherits under the same number (a
+    // lock it holds for as long as it runs, even once we are gone); -1: none.
+    int inherited_fd = -1;
+};
+
 // Starts `program` (an absolute path) with `args` after it. The error is the
 // system's text for a program that cannot be started (missing, not
 // executable, no memory); nothing is left running then. The events are
 // produced on a strand of the awaiting coroutine's executor.
 boost::asio::awaitable<std::expected<std::shared_ptr<ChildProcess>, std::string>> spawn(
-    std::filesystem::path program, std::vector<std::string> args);
+    std::filesystem::path program, std::vector<std::string> args, SpawnOptions options = {});
 
 // Runs a child to its end and collects what the callers of short-lived
 // programs need: its exit code (none when killed by a signal, or when the
