@@ -315,6 +315,26 @@ private:
     std::string display_;
 };
 
+// The ffmpeg child of the program, 0 when there is none.
+inline pid_t ffmpeg_of(pid_t program) {
+    const std::string cmd = "pgrep -P " + std::to_string(program) + " -x ffmpeg";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    int pid = 0;
+    if (p && std::fscanf(p, "%d", &pid) != 1) pid = 0;
+    if (p) ::pclose(p);
+    return pid;
+}
+
+// Gone, or a zombie waiting for whoever adopted it.
+inline bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return true;
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
 // WebKitWebDriver with one session: the program's main window.
 class Session {
 public:

@@ -294,7 +294,12 @@ TEST_F(Watcher, AProgramStartedAgainDuringAMatchRecordsTheRest) {
     std::this_thread::sleep_for(3s);
     const pid_t program = session_->program_pid();
     ASSERT_GT(program, 0);
+    const pid_t ffmpeg = ffmpeg_of(program);
+    ASSERT_GT(ffmpeg, 0);
     ASSERT_EQ(::kill(program, SIGKILL), 0);
+    // The capture's ffmpeg finishes its file by itself; the test's driver,
+    // ended with the program's session, would cut it short.
+    ASSERT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s));
 
     start_program("-again");
     auto& s = *session_;
