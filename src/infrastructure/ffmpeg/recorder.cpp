@@ -193,7 +193,7 @@ domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::Studi
     auto args = capture_arguments(settings, X11Display{display}, output);
     log::info_t(kModule, kTarget, "starting ffmpeg sidecar : encoder={} → {}", encoder_log_name(choice.encoder),
                 output.string());
-    auto child = co_await spawn_ffmpeg(app_, std::move(args), process::SpawnOptions{.inherited_fd = lock->get()});
+    auto child = co_await spawn_ffmpeg(app_, std::move(args), process::SpawnOptions{.inherited_fd = lock->get(), .guarded = true});
     if (!child) {
         fs::remove(output, ec); // the empty file claimed above, nothing else
         unlock_folder(folder, *lock);
