@@ -333,6 +333,10 @@ domain::Task<std::vector<domain::InterruptedCapture>> FfmpegRecorder::recover_in
     co_return found;
 }
 
+// g++ 12 takes asio's coroutine frame allocation, inlined here, for a
+// mismatched new and delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder::recover_folder(fs::path folder,
                                                                                                std::string match_id) {
     const fs::path video = folder / clip_store::kVideoFileName;
@@ -386,5 +390,6 @@ boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder
     unlock_folder(folder, *lock);
     co_return capture;
 }
+#pragma GCC diagnostic pop
 
 } // namespace quorvane::infrastructure::ffmpeg
