@@ -315,9 +315,9 @@ private:
     std::string display_;
 };
 
-// The ffmpeg child of the program, 0 when there is none.
+// The ffmpeg of the program (behind its guard process), 0 when there is none.
 inline pid_t ffmpeg_of(pid_t program) {
-    const std::string cmd = "pgrep -P " + std::to_string(program) + " -x ffmpeg";
+    const std::string cmd = "pgrep -x ffmpeg -P $(pgrep -d, -P " + std::to_string(program) + ")";
     FILE* p = ::popen(cmd.c_str(), "r");
     int pid = 0;
     if (p && std::fscanf(p, "%d", &pid) != 1) pid = 0;

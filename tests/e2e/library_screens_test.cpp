@@ -205,6 +205,40 @@ TEST(LibraryScreens, StudioShowsASettingsReadFailure) {
     s.screenshot();
 }
 
+// A clip the program recorded itself (a fragmented capture made whole at its
+// stop): the editor's player knows its whole length and seeks past its first
+// fragment, to where a marker near its end leads (the marker's offset less
+// the editor's lead).
+TEST(LibraryScreens, ClipEditorPlaysAndSeeksAClipTheProgramRecorded) {
+    E2E_REQUIRE_DISPLAY();
+    TempHome home;
+    write_settings(home, studio_settings("x264", 50));
+    Session s(home, "library-editor-recorded");
+    Page page{s};
+    const std::string id = "MANUAL-1700000000900";
+    auto started = s.invoke("studio_start_recording", json::object{{"matchId", id}});
+    ASSERT_TRUE(started.as_object().contains("ok")) << json::serialize(started);
+    std::this_thread::sleep_for(20s);
+    auto stopped = s.invoke("studio_stop_recording");
+    ASSERT_TRUE(stopped.as_object().contains("ok") && !stopped.at("ok").is_null()) << json::serialize(stopped);
+    json::object clip = stopped.at("ok").as_object();
+    const std::int64_t length = clip.at("durationS").as_int64();
+    ASSERT_GE(length, 19);
+    const std::int64_t marker = length - 1;
+    clip["events"] = json::array{event("dragon", "dragon", "Dragon", static_cast<double>(marker))};
+    std::ofstream(clip_root(home) / id / "clip.json", std::ios::trunc) << json::serialize(clip);
+
+    open(page, "/me/studio/" + id);
+    const auto ready = page.wait("$('video') && $('video').readyState >= 1", "$('video').duration");
+    ASSERT_TRUE(ready.is_number()) << "the video did not load";
+    EXPECT_NEAR(ready.to_number<double>(), static_cast<double>(length), 1.5);
+    page.click(".qv-ce-marker[data-offset=\"" + std::to_string(marker) + "\"]");
+    const auto at = page.wait("$('video').currentTime > 2.5", "$('video').currentTime");
+    ASSERT_TRUE(at.is_number()) << "the seek stopped at the first fragment";
+    EXPECT_NEAR(at.to_number<double>(), static_cast<double>(marker - 15), 1.0);
+    s.screenshot("recorded");
+}
+
 TEST(LibraryScreens, ClipEditorPlaysSeeksMarksAndExports) {
     E2E_REQUIRE_DISPLAY();
     TempHome home;

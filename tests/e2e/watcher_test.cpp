@@ -294,8 +294,8 @@ TEST_F(Watcher, AProgramStartedAgainDuringAMatchRecordsTheRest) {
     std::this_thread::sleep_for(3s);
     const pid_t program = session_->program_pid();
     ASSERT_GT(program, 0);
-    const pid_t ffmpeg = ffmpeg_of(program);
-    ASSERT_GT(ffmpeg, 0);
+    pid_t ffmpeg = 0;
+    ASSERT_TRUE(wait_until([&] { return (ffmpeg = ffmpeg_of(program)) > 0; }, 10s));
     ASSERT_EQ(::kill(program, SIGKILL), 0);
     // The capture's ffmpeg finishes its file by itself; the test's driver,
     // ended with the program's session, would cut it short.

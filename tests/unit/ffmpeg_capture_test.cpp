@@ -1,7 +1,9 @@
 // The recording commands over Debian's ffmpeg (the link beside the test
-// binaries) capturing an Xvfb display of the test's own, and stream-copy cuts
-// of a generated video. ffprobe is used by the test only.
+// binaries) capturing an Xvfb display of the test's own, stream-copy cuts of
+// a generated video, and the adoption at start of captures cut short.
 
+#include "application/use_cases/adopt_interrupted_captures.hpp"
+#include "fixtures/media_probe.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/ffmpeg/encoder_detect.hpp"
 #include "infrastructure/ffmpeg/extractor.hpp"
@@ -9,6 +11,7 @@
 #include "infrastructure/process/child_process.hpp"
 #include "infrastructure/settings/settings_store_adapter.hpp"
 #include "support/headless_app.hpp"
+#include "support/log_capture.hpp"
 #include "base/runtime.hpp"
 #include "presentation/commands/studio.hpp"
 #include "support/temp_dir.hpp"
@@ -87,6 +90,7 @@ protected:
         ::setenv("DISPLAY", display_.c_str(), 1);
         app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_ / "data");
         app_->set_sidecar("ffmpeg", beside_tests("ffmpeg"));
+        app_->set_sidecar("ffprobe", beside_tests("ffprobe"));
         // The test display as the shell would list it: one monitor, all of it.
         quorvane::platform::Monitor screen;
         screen.width = 1280;
@@ -101,6 +105,7 @@ protected:
         state_.encoder_detector = std::make_shared<ff::FfmpegEncoderDetector>(app_);
         state_.clip_store = std::make_shared<quorvane::infrastructure::clip_store::ClipStoreAdapter>(settings);
         state_.clip_extractor = std::make_shared<ff::FfmpegExtractor>(app_);
+        settings_ = settings;
     }
 
     static std::shared_ptr<proc::ChildProcess> xvfb_, picture_;
@@ -109,6 +114,7 @@ protected:
     fs::path dir_ = scratch_.path();
     std::shared_ptr<quorvane::testing::HeadlessApp> app_;
     quorvane::presentation::AppState state_;
+    std::shared_ptr<quorvane::infrastructure::SettingsStoreAdapter> settings_;
 };
 
 std::shared_ptr<proc::ChildProcess> FfmpegCapture::xvfb_;
@@ -175,4 +181,66 @@ TEST_F(FfmpegCapture, CutsAreWithinOneKeyframeIntervalOfTheRequest) {
     auto bad = run_sync(state_.clip_extractor->extract(dir_ / "no-such.mp4", bad_dest, 0, 1));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().display(), "infrastructure failure: ffmpeg extract failed for " + bad_dest.string());
+}
+
+TEST_F(FfmpegCapture, StartAdoptsCutShortCapturesButNotARunningOneNorAnUnreadableVideo) {
+    const fs::path root = dir_ / "clips";
+    // A capture cut short by a power loss long ago: a fragmented 1280x720
+    // 30 fps video with a bookmark, no clip.json, no lock left.
+    const fs::path cut = root / "EUW1_8";
+    fs::create_directories(cut);
+    run_program(beside_tests("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                         "testsrc2=size=1280x720:rate=30", "-t", "3", "-c:v", "libx264", "-g", "30",
+                                         "-pix_fmt", "yuv420p", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4",
+                                         (cut / "full.mp4").string()});
+    std::ofstream(cut / "bookmarks.json") << R"({"bookmarks":[{"offsetS":1}]})";
+    // Something that is no video.
+    const fs::path junk = root / "EUW1_9";
+    fs::create_directories(junk);
+    std::ofstream(junk / "full.mp4") << "not a video";
+    // A capture that runs.
+    const std::string running = "MANUAL-1700000000001";
+    ASSERT_TRUE(run_sync(cmd::studio_start_recording(running, state_)));
+    const fs::path running_video = root / running / "full.mp4";
+    std::error_code ec;
+    for (int i = 0; i < 100 && (fs::file_size(running_video, ec) == 0 || ec); ++i) std::this_thread::sleep_for(100ms);
+
+    quorvane::log::Capture capture;
+    // Another recorder over the same library, as a second start of the program.
+    auto other = std::make_shared<ff::FfmpegRecorder>(app_);
+    const auto adopted =
+        run_sync(quorvane::application::adopt_interrupted_captures(settings_, other, state_.clip_store));
+    EXPECT_EQ(adopted, std::vector<std::string>{"EUW1_8"});
+
+    auto clip = state_.clip_store->get_clip("EUW1_8");
+    ASSERT_TRUE(clip && *clip);
+    EXPECT_EQ((*clip)->game_id, 8);
+    EXPECT_EQ((*clip)->duration_s, 3u);
+    EXPECT_EQ((*clip)->size_bytes, fs::file_size(cut / "full.mp4"));
+    EXPECT_EQ((*clip)->resolution, Resolution::P720);
+    EXPECT_EQ((*clip)->fps, FrameRate::Fps30);
+    EXPECT_EQ((*clip)->source, ClipSource::Recorded);
+    ASSERT_EQ((*clip)->events.size(), 1u);
+    EXPECT_EQ((*clip)->events[0].kind, ClipEventKind::Bookmark);
+    EXPECT_EQ((*clip)->events[0].video_offset_s, 1.0);
+    EXPECT_FALSE(quorvane::testing::is_fragmented(cut / "full.mp4"));
+
+    std::ifstream junk_in(junk / "full.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(junk_in), {}), "not a video");
+    EXPECT_FALSE(fs::exists(junk / "clip.json"));
+    EXPECT_FALSE(fs::exists(root / running / "clip.json"));
+    const auto lines = capture.lines();
+    const auto logged = [&](const std::string& needle) {
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(needle) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("WARN quorvane_lib::infrastructure::ffmpeg::recorder: cannot adopt \"" +
+                       (junk / "full.mp4").string() + "\": unreadable video"));
+    EXPECT_TRUE(logged("\"" + (root / running).string() + "\" is being recorded; not adopted"));
+    EXPECT_TRUE(logged("INFO quorvane_lib::application::use_cases::adopt_interrupted_captures: adopted interrupted "
+                       "capture EUW1_8 (3s"));
+
+    // The running capture still ends as a clip of its own.
+    auto stopped = run_sync(cmd::studio_stop_recording(std::nullopt, state_));
+    ASSERT_TRUE(stopped && *stopped);
+    EXPECT_FALSE(quorvane::testing::is_fragmented(running_video));
 }

@@ -201,7 +201,7 @@ domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::Studi
     auto args = capture_arguments(settings, X11Display{display, region}, output);
     log::info_t(kModule, kTarget, "starting ffmpeg sidecar : encoder={} → {}", encoder_log_name(choice.encoder),
                 output.string());
-    auto child = co_await spawn_ffmpeg(app_, std::move(args), process::SpawnOptions{.inherited_fd = lock->get()});
+    auto child = co_await spawn_ffmpeg(app_, std::move(args), process::SpawnOptions{.inherited_fd = lock->get(), .guarded = true});
     if (!child) {
         fs::remove(output, ec); // the empty file claimed above, nothing else
         unlock_folder(folder, *lock);
@@ -341,6 +341,10 @@ domain::Task<std::vector<domain::InterruptedCapture>> FfmpegRecorder::recover_in
     co_return found;
 }
 
+// g++ 12 takes asio's coroutine frame allocation, inlined here, for a
+// mismatched new and delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder::recover_folder(fs::path folder,
                                                                                                std::string match_id) {
     const fs::path video = folder / clip_store::kVideoFileName;
@@ -394,5 +398,6 @@ boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder
     unlock_folder(folder, *lock);
     co_return capture;
 }
+#pragma GCC diagnostic pop
 
 } // namespace quorvane::infrastructure::ffmpeg

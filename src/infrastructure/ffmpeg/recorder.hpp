@@ -14,10 +14,21 @@
 //   appears between a check and the spawn;
 // - ffmpeg gets absolute paths only, so no output name can read as an option
 //   or a protocol;
+// - ffmpeg writes a fragmented MP4 (a fragment per key frame, no rewrite at
+//   its end), playable whenever and however the capture ends;
+// - the folder's capture.lock is locked (flock) by the capture and by its
+//   ffmpeg, which inherits it, for as long as either runs; it notes the
+//   start, encoder, size and rate for a recovery;
+// - ffmpeg runs behind a one-thread guard process (see the child-process
+//   layer), so that this program's death reaches it as one SIGINT, on which
+//   it finishes its last fragment;
 // - the stop asks ffmpeg to finish with "q" on its standard input, waits up
-//   to `finalize_wait`, then kills it; an ffmpeg that outlives this program
-//   gets SIGINT from the child-process layer and finalises its file itself
-//   (the fragmented MP4 stays playable even when it cannot);
+//   to `finalize_wait`, then kills it; once ffmpeg is gone the video is
+//   replaced by its indexed copy (see video_index.hpp; on failure the
+//   fragmented file stays, with a WARN) and the size is that file's;
+// - recover_interrupted adopts, at start, the folders with a video, no
+//   clip.json and no held lock: video indexed, measured with ffprobe;
+//   unreadable videos are left as they are, with a WARN;
 // - one FIFO async lock serialises start, the take of stop and bookmarks;
 //   recording_state only tries it.
 // Log lines go to quorvane_lib::infrastructure::ffmpeg::recorder with the

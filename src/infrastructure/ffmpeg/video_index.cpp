@@ -62,6 +62,10 @@ std::string first_error_line(const process::Completed& done) {
 
 } // namespace
 
+// g++ 12 takes asio's coroutine frame allocation, inlined here, for a
+// mismatched new and delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandle app, fs::path video,
                                                                std::chrono::milliseconds deadline,
                                                                std::optional<std::uint64_t> frames) {
@@ -103,6 +107,7 @@ asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandl
     if (!replaced) fs::remove(copy, ec);
     co_return replaced;
 }
+#pragma GCC diagnostic pop
 
 asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform::AppHandle app, fs::path video) {
     std::error_code ec;

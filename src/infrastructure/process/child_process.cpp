@@ -16,6 +16,7 @@
 #include <boost/asio/write.hpp>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -79,12 +80,44 @@ std::expected<std::pair<Fd, Fd>, int> make_pipe() {
 
 struct RawChild {
     pid_t pid = -1;
+    bool guarded = false;
     Fd pidfd, in, out, err;
 };
 
 // Between fork and exec only async-signal-safe calls.
+// Closes every descriptor above 2 but `a` and `b` (either may be -1).
+void close_all_but(int a, int b) {
+    const int low = a > 2 && (b <= 2 || a < b) ? a : b > 2 ? b : -1;
+    const int high = a > 2 && a != low ? a : b > 2 && b != low ? b : low;
+    if (low < 0) {
+        ::close_range(3, ~0U, 0);
+        return;
+    }
+    if (low > 3) ::close_range(3, static_cast<unsigned>(low - 1), 0);
+    if (high > low + 1) ::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+    ::close_range(static_cast<unsigned>(high + 1), ~0U, 0);
+}
+
+// The guard between us and a guarded child: when we die it dies at once, so
+// that the child gets its one parent-death signal from a process of one
+// thread. (Its parent-death signal follows the thread that forked it: a
+// child of ours would get one more at every thread of ours that dies on the
+// way out, and ffmpeg gives up finishing its file at its fourth.) It then
+// waits for the child and ends as the child ended.
+[[noreturn]] void guard_child(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) ::_exit(127);
+    }
+    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+    const int sig = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+    ::kill(::getpid(), sig);
+    ::_exit(128 + sig);
+}
+
+// Between fork and exec only async-signal-safe calls.
 [[noreturn]] void exec_child(const char* path, char* const* argv, char* const* envp, pid_t parent, int in, int out,
-                             int err, int report, int keep) {
+                             int err, int report, int keep, bool guarded) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -96,18 +129,29 @@ struct RawChild {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
     int failure = 0;
-    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGINT) != 0) failure = errno;
+    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, guarded ? SIGKILL : SIGINT) != 0) failure = errno;
     // The parent may have died before the parent-death signal was armed.
     if (failure == 0 && ::getppid() != parent) ::_exit(127);
+    if (failure == 0 && guarded) {
+        const pid_t guard = ::getpid();
+        const pid_t child = ::fork();
+        if (child < 0) {
+            failure = errno;
+        } else if (child > 0) {
+            // The child has the pipes and the inherited descriptor; the
+            // guard keeps none, so that their ends are the child's.
+            close_all_but(-1, -1);
+            guard_child(child);
+        } else {
+            if (::prctl(PR_SET_PDEATHSIG, SIGINT) != 0) failure = errno;
+            if (failure == 0 && ::getppid() != guard) ::_exit(127);
+        }
+    }
     if (failure == 0 && (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)) failure = errno;
     if (failure == 0) {
         // Everything above 2 but the report pipe, which closes itself on exec,
         // and the inherited descriptor, which must not.
-        const int low = keep > 2 && keep < report ? keep : report;
-        const int high = keep > 2 && keep != low ? keep : report;
-        if (low > 3) ::close_range(3, static_cast<unsigned>(low - 1), 0);
-        if (high > low + 1) ::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
-        ::close_range(static_cast<unsigned>(high + 1), ~0U, 0);
+        close_all_but(report, keep);
         if (keep > 2 && ::fcntl(keep, F_SETFD, 0) != 0) failure = errno;
     }
     if (failure == 0) {
@@ -119,7 +163,7 @@ struct RawChild {
 }
 
 std::expected<RawChild, int> fork_exec(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                       int keep) {
+                                       int keep, bool guarded) {
     QV_TRY(in, make_pipe());
     QV_TRY(out, make_pipe());
     QV_TRY(err, make_pipe());
@@ -143,7 +187,7 @@ std::expected<RawChild, int> fork_exec(const std::filesystem::path& program, con
     const pid_t pid = ::fork();
     if (pid == 0) {
         exec_child(path.c_str(), argv.data(), envp, parent, in->first.get(), out->second.get(), err->second.get(),
-                   report->second.get(), keep);
+                   report->second.get(), keep, guarded);
     }
     const int fork_errno = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -176,6 +220,7 @@ std::expected<RawChild, int> fork_exec(const std::filesystem::path& program, con
     }
     RawChild child;
     child.pid = pid;
+    child.guarded = guarded;
     child.pidfd = Fd(pidfd);
     child.in = std::move(in->second);
     child.out = std::move(out->first);
@@ -201,6 +246,7 @@ struct ChildProcess::State {
     State(asio::any_io_executor ex, RawChild raw)
         : strand(asio::make_strand(ex)),
           pid(raw.pid),
+          guarded(raw.guarded),
           pidfd(strand, raw.pidfd.release()),
           in(strand, raw.in.release()),
           out(strand, raw.out.release()),
@@ -209,6 +255,10 @@ struct ChildProcess::State {
 
     asio::strand<asio::any_io_executor> strand;
     const pid_t pid;
+    // Run behind a guard (see guard_child), in the guard's process group.
+    const bool guarded;
+    // Set once the child (the guard) has been reaped: its group may be gone.
+    std::atomic<bool> reaped{false};
     asio::posix::stream_descriptor pidfd, in, out, err;
     asio::steady_timer grace;
 
@@ -296,6 +346,7 @@ struct ChildProcess::State {
             r = ::waitpid(self->pid, &status, 0);
         } while (r < 0 && errno == EINTR);
         if (r == self->pid && WIFEXITED(status)) self->exit_code = WEXITSTATUS(status);
+        self->reaped = true;
         self->part_done();
         if (self->parts_left > 0) {
             self->grace.expires_after(kPipeGraceAfterExit);
@@ -349,6 +400,9 @@ void ChildProcess::close_stdin() {
 }
 
 std::expected<void, std::string> ChildProcess::kill() {
+    // The guard and the program it guards together; until the guard is
+    // reaped its number is that of their group, and of nothing else.
+    if (state_->guarded && !state_->reaped && ::kill(-state_->pid, SIGKILL) == 0) return {};
     if (::syscall(SYS_pidfd_send_signal, state_->pidfd.native_handle(), SIGKILL, nullptr, 0) != 0) {
         return std::unexpected(system_text(errno));
     }
@@ -360,7 +414,7 @@ asio::awaitable<std::expected<std::shared_ptr<ChildProcess>, std::string>> spawn
                                                                                  SpawnOptions options) {
     ignore_sigpipe_once();
     auto ex = co_await asio::this_coro::executor;
-    auto fork_on_spawner = [&]() -> asio::awaitable<std::expected<RawChild, int>> { co_return fork_exec(program, args, options.inherited_fd); };
+    auto fork_on_spawner = [&]() -> asio::awaitable<std::expected<RawChild, int>> { co_return fork_exec(program, args, options.inherited_fd, options.guarded); };
     auto raw = co_await asio::co_spawn(spawner_thread().get_executor(), fork_on_spawner, use_awaitable);
     if (!raw) co_return std::unexpected(system_text(raw.error()));
     auto state = std::make_shared<ChildProcess::State>(ex, std::move(*raw));

@@ -14,7 +14,9 @@
 // - it receives SIGINT when this program dies (PR_SET_PDEATHSIG; ffmpeg
 //   finalises its file on SIGINT). The parent-death signal follows the thread
 //   that forked, so every fork happens on one spawner thread that lives as
-//   long as the process;
+//   long as the process. When the process dies, the kernel hands the child
+//   to each of our other threads in turn and sends the signal again at each
+//   one; a child that must see it once is started guarded (SpawnOptions);
 // - both output pipes are drained for its whole life, whether or not anybody
 //   reads the events, and it is reaped once it ends, also after a kill.
 //
@@ -94,6 +96,11 @@ struct SpawnOptions {
     // A descriptor of ours that the child inherits under the same number (a
     // lock it holds for as long as it runs, even once we are gone); -1: none.
     int inherited_fd = -1;
+    // Started behind a guard process of one thread, which dies with us, so
+    // that the child gets its SIGINT once when this program dies (see the
+    // top) rather than once per thread of ours. Its exit is the child's;
+    // kill() ends both.
+    bool guarded = false;
 };
 
 // Starts `program` (an absolute path) with `args` after it. The error is the
