@@ -306,7 +306,7 @@ TEST_F(Watcher, AProgramStartedAgainDuringAMatchRecordsTheRest) {
     ASSERT_TRUE(s.wait_for_log("match started → EUW1_42-2", 30s)) << s.log();
     std::this_thread::sleep_for(4s);
     set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
-    ASSERT_TRUE(s.wait_for_log("finalized ", 60s)) << s.log();
+    ASSERT_TRUE(s.wait_for_log(" events for EUW1_42-2 ", 60s)) << s.log();
 
     const auto listed = s.invoke("studio_list_clips");
     ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);
