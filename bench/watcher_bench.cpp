@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     const fs::path ffmpeg = fs::read_symlink("/proc/self/exe").parent_path() / "ffmpeg";
     auto app = std::make_shared<quorvane::testing::HeadlessApp>(dir.path() / "data");
     app->set_sidecar("ffmpeg", ffmpeg);
+    // No monitor list: the whole screen, as the figures have always measured.
+    app->set_monitors({}, std::nullopt);
     auto settings = std::make_shared<infrastructure::SettingsStoreAdapter>(app);
     domain::StudioSettings stored;
     stored.output_dir = (dir.path() / "clips").string();

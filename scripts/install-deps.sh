@@ -10,6 +10,7 @@ PACKAGES=(
   ffmpeg xvfb xauth webkit2gtk-driver xdotool curl jq openssl procps
   xclip  # reads what the real window put on the X clipboard
   openbox  # a window manager for the real-window tests of the title bar
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils  # two monitors side by side (Xorg dummy outputs set by xrandr) for the capture test
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
 )

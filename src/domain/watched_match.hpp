@@ -21,6 +21,9 @@ struct WatchedMatch {
     // The id of the capture that records the match (its clip id).
     std::string clip_id;
     std::optional<std::int64_t> game_id;
+    // 1 for the game's first clip; from 2 on, the rest of a match recorded
+    // after a reconnect or a restart (its own clip, its own timeline).
+    std::uint32_t part = 1;
     // The game clock, in seconds, at the first frame of the video.
     std::optional<double> game_time_base;
     std::vector<LiveEvent> events;
@@ -49,6 +52,7 @@ public:
         WatchedMatch out;
         out.clip_id = match_->clip_id;
         out.game_id = match_->game_id;
+        out.part = match_->part;
         out.game_time_base = match_->game_time_base;
         out.local_player = match_->local_player;
         out.last_event_id = match_->last_event_id;

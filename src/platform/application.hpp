@@ -71,8 +71,10 @@ public:
 
     // --- application events --------------------------------------------------
     virtual void emit_all(const std::string& event, const boost::json::value& payload) = 0;
-    virtual void emit_to(const std::string& window_label, const std::string& event,
-                         const boost::json::value& payload) = 0;
+    // Fails, with the shell's text, when no window with this label can
+    // receive it.
+    virtual std::expected<void, std::string> emit_to(const std::string& window_label, const std::string& event,
+                                                     const boost::json::value& payload) = 0;
 
     // --- windows and monitors ------------------------------------------------
     virtual bool has_window(const std::string& label) const = 0;
@@ -82,8 +84,9 @@ public:
     virtual std::optional<Monitor> primary_monitor(const std::string& label) const = 0;
     // Physical pixels. False when there is no such window.
     virtual bool set_window_position(const std::string& label, std::int32_t x, std::int32_t y) = 0;
-    // Shows without taking the focus.
-    virtual bool show_window(const std::string& label) = 0;
+    // Shows without taking the focus. Fails, with the shell's text, when
+    // there is no such window.
+    virtual std::expected<void, std::string> show_window(const std::string& label) = 0;
 
     // --- global shortcuts ----------------------------------------------------
     virtual void unregister_all_shortcuts() = 0;

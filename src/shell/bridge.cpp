@@ -373,12 +373,12 @@ bool GtkShellApp::handle_automation_command(ShellWindow& w, const std::string& n
         // As the overlay notice does: show the window, then send.
         if (const auto* show = args.as_object().if_contains("show"); show && show->is_bool() && show->as_bool() &&
                                                                        !label.empty()) {
-            show_window(label);
+            (void)show_window(label);
         }
         if (label.empty()) {
             emit_all(*event, payload);
         } else {
-            emit_to(label, *event, payload);
+            (void)emit_to(label, *event, payload);
         }
         respond(boost::json::value(nullptr));
         return true;

@@ -112,6 +112,9 @@ UiQueue& ui_queue() {
     return *queue;
 }
 
+// The text of a window request to a label that names no open window.
+std::string no_window_text(const std::string& label) { return "no window labelled \"" + label + "\""; }
+
 platform::Monitor monitor_info(GdkMonitor* monitor) {
     GdkRectangle geo{};
     gdk_monitor_get_geometry(monitor, &geo);
@@ -628,11 +631,14 @@ void GtkShellApp::emit_all(const std::string& event, const boost::json::value& p
     base::post_ui([self, event, text = boost::json::serialize(payload)] { self->emit_on_ui(nullptr, event, text); });
 }
 
-void GtkShellApp::emit_to(const std::string& window_label, const std::string& event,
-                          const boost::json::value& payload) {
-    auto self = shared_from_this();
-    base::post_ui([self, window_label, event, text = boost::json::serialize(payload)] {
-        self->emit_on_ui(&window_label, event, text);
+std::expected<void, std::string> GtkShellApp::emit_to(const std::string& window_label, const std::string& event,
+                                                      const boost::json::value& payload) {
+    const std::string text = boost::json::serialize(payload);
+    return base::run_on_ui([&]() -> std::expected<void, std::string> {
+        ShellWindow* w = find_window(window_label);
+        if (!w || !w->view) return std::unexpected(no_window_text(window_label));
+        emit_on_ui(&window_label, event, text);
+        return {};
     });
 }
 
@@ -700,12 +706,12 @@ bool GtkShellApp::set_window_position(const std::string& label, std::int32_t x, 
     });
 }
 
-bool GtkShellApp::show_window(const std::string& label) {
-    return base::run_on_ui([&] {
+std::expected<void, std::string> GtkShellApp::show_window(const std::string& label) {
+    return base::run_on_ui([&]() -> std::expected<void, std::string> {
         ShellWindow* w = find_window(label);
-        if (!w) return false;
+        if (!w) return std::unexpected(no_window_text(label));
         show_without_focus(*w);
-        return true;
+        return {};
     });
 }
 

@@ -73,13 +73,13 @@ public:
     std::expected<std::shared_ptr<platform::KeyValueStore>, std::string> open_store(
         const std::string& file_name) override;
     void emit_all(const std::string& event, const boost::json::value& payload) override;
-    void emit_to(const std::string& window_label, const std::string& event,
-                 const boost::json::value& payload) override;
+    std::expected<void, std::string> emit_to(const std::string& window_label, const std::string& event,
+                                             const boost::json::value& payload) override;
     bool has_window(const std::string& label) const override;
     std::optional<std::vector<platform::Monitor>> available_monitors(const std::string& label) const override;
     std::optional<platform::Monitor> primary_monitor(const std::string& label) const override;
     bool set_window_position(const std::string& label, std::int32_t x, std::int32_t y) override;
-    bool show_window(const std::string& label) override;
+    std::expected<void, std::string> show_window(const std::string& label) override;
     void unregister_all_shortcuts() override;
     std::expected<void, std::string> register_shortcut(const std::string& accelerator,
                                                        std::function<void(platform::ShortcutState)> handler) override;

@@ -286,6 +286,55 @@ inline std::string read_file(const fs::path& p) {
     return ss.str();
 }
 
+// An X server of the test's own, on a display number it picks itself
+// (-displayfd), for what the shared display cannot show, such as two
+// monitors. `argv` is the server and its options ("/usr/bin/Xvfb",
+// "-screen", "0", "1920x1080x24", ...).
+class XServer {
+public:
+    XServer(const std::string& name, std::vector<std::string> argv) {
+        fs::create_directories(kOutputDir);
+        const fs::path log = kOutputDir / (name + "-xserver.log");
+        argv.insert(argv.begin() + 1, {"-displayfd", "1"});
+        server_ = std::make_unique<Process>(argv, std::map<std::string, std::string>{}, log);
+        for (int i = 0; i < 200 && display_.empty(); ++i) {
+            std::ifstream in(log);
+            std::string line;
+            while (std::getline(in, line))
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display_ = ":" + line;
+            if (display_.empty()) std::this_thread::sleep_for(100ms);
+        }
+        if (display_.empty()) throw std::runtime_error(argv.front() + " did not start: " + read_file(log));
+    }
+    const std::string& display() const { return display_; }
+    // Runs the shell command `command` against this display; its exit status.
+    int run(const std::string& command) const { return std::system(("DISPLAY=" + display_ + " " + command).c_str()); }
+
+private:
+    std::unique_ptr<Process> server_;
+    std::string display_;
+};
+
+// The ffmpeg of the program (behind its guard process), 0 when there is none.
+inline pid_t ffmpeg_of(pid_t program) {
+    const std::string cmd = "pgrep -x ffmpeg -P $(pgrep -d, -P " + std::to_string(program) + ")";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    int pid = 0;
+    if (p && std::fscanf(p, "%d", &pid) != 1) pid = 0;
+    if (p) ::pclose(p);
+    return pid;
+}
+
+// Gone, or a zombie waiting for whoever adopted it.
+inline bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return true;
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
 // WebKitWebDriver with one session: the program's main window.
 class Session {
 public:

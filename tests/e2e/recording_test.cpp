@@ -17,26 +17,6 @@ namespace {
 
 bool is_ok(const json::value& reply) { return reply.as_object().contains("ok"); }
 
-// The ffmpeg of the program (behind its guard process), 0 when there is none.
-pid_t ffmpeg_of(pid_t program) {
-    const std::string cmd = "pgrep -x ffmpeg -P $(pgrep -d, -P " + std::to_string(program) + ")";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    int pid = 0;
-    if (p && std::fscanf(p, "%d", &pid) != 1) pid = 0;
-    if (p) ::pclose(p);
-    return pid;
-}
-
-// Gone, or a zombie waiting for whoever adopted it.
-bool ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return true;
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
-
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -222,6 +202,101 @@ TEST_F(Recording, ChangingTheOutputFolderMidCaptureKeepsOneFolder) {
     ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);
     ASSERT_EQ(listed.at("ok").as_array().size(), 1u);
     EXPECT_EQ(listed.at("ok").as_array()[0], stopped.at("ok"));
+}
+
+// Two monitors side by side, the left one red and the right one blue, and
+// the right one chosen as the game screen: the video shows the blue one
+// alone, at the chosen size. Xvfb cannot place two monitors side by side (its
+// Xinerama stacks its screens at one origin, and it has one output), so the
+// desktop is Xorg's dummy driver: one wide screen with two outputs.
+namespace {
+
+const char* const kWideScreen = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 32768
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1280x720" 74.25 1280 1390 1430 1650 720 725 730 750
+EndSection
+Section "Screen"
+  Identifier "wide"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1280x720"
+    Virtual 2560 720
+  EndSubSection
+EndSection
+)";
+
+} // namespace
+
+TEST(RecordingMonitors, OnlyTheGameMonitorIsCaptured) {
+    E2E_REQUIRE_DISPLAY();
+    TempHome home;
+    const fs::path conf = home.root / "wide-screen.conf";
+    std::ofstream(conf) << kWideScreen;
+    XServer x("recording-monitors", {"/usr/bin/Xorg", "-config", conf.string(), "-logfile",
+                                     (home.root / "xorg.log").string(), "-nolisten", "tcp", "-noreset"});
+    // The second output, right of the first.
+    ASSERT_EQ(x.run("xrandr --addmode DUMMY1 1280x720"), 0);
+    ASSERT_EQ(x.run("xrandr --output DUMMY1 --mode 1280x720 --pos 1280x0"), 0);
+    // A probe of the outputs, after which the server reports the second one
+    // connected (and so the shell lists it).
+    ASSERT_EQ(x.run("xrandr -q >/dev/null"), 0);
+
+    const fs::path settings = home.data / "gg.quorvane.app" / "settings.json";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"studio_settings":{"encoder":"x264","resolution":"p720","bitrate":"low",)"
+                               R"("fps":"fps30","outputDir":"","hotkeyBookmark":"","storageCapGb":50,"gameMonitor":1}})";
+    Session s(home, "recording-monitors", {{"DISPLAY", x.display()}});
+    auto monitors = s.invoke("studio_list_monitors");
+    ASSERT_TRUE(is_ok(monitors)) << json::serialize(monitors);
+    ASSERT_EQ(monitors.at("ok").as_array().size(), 2u) << json::serialize(monitors);
+    EXPECT_EQ(monitors.at("ok").as_array()[1].at("x").to_number<int>(), 1280);
+
+    // Each monitor filled with its colour, above the program's windows.
+    auto fill = [&](const char* colour, int x_pos) {
+        return std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi",
+                                     "-i", std::string("color=c=") + colour + ":s=1280x720:r=10", "-pix_fmt",
+                                     "yuv420p", "-f", "sdl", "-window_x", std::to_string(x_pos), "-window_y", "0",
+                                     "-window_borderless", "1", colour},
+            std::map<std::string, std::string>{{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}},
+            kOutputDir / (std::string("recording-monitors-") + colour + ".log"));
+    };
+    auto red = fill("red", 0);
+    auto blue = fill("blue", 1280);
+    std::this_thread::sleep_for(2s);
+
+    const std::string id = "MANUAL-1700000000600";
+    auto started = s.invoke("studio_start_recording", {{"matchId", id}});
+    ASSERT_TRUE(is_ok(started)) << json::serialize(started) << s.log();
+    std::this_thread::sleep_for(3s);
+    auto stopped = s.invoke("studio_stop_recording");
+    ASSERT_TRUE(is_ok(stopped)) << json::serialize(stopped);
+    EXPECT_EQ(stopped.at("ok").at("resolution").as_string(), "p720");
+
+    const fs::path video = home.home / ".quorvane" / "clips" / id / "full.mp4";
+    EXPECT_EQ(quorvane::testing::command_output("ffprobe -v error -select_streams v:0 -show_entries "
+                                                "stream=width,height -of csv=p=0 '" + video.string() + "'"),
+              "1280,720\n");
+    const auto strips = quorvane::testing::frame_strips(video, 1.0, 4);
+    ASSERT_EQ(strips.size(), 12u) << quorvane::testing::decode_errors(video);
+    for (std::size_t i = 0; i < strips.size(); i += 3) {
+        EXPECT_LT(strips[i], 60) << "red in strip " << i / 3;
+        EXPECT_GT(strips[i + 2], 190) << "blue in strip " << i / 3;
+    }
 }
 
 TEST_F(Recording, AProgramKilledMidCaptureLeavesAWholeVideoAdoptedAtTheNextStart) {

@@ -4,11 +4,14 @@
 // the game is on screen, Debian's ffmpeg capturing the test display, a
 // bookmark during the match, the overlay toast in the real overlay window,
 // and the clip's event timeline placed at the right seconds of the video.
-// Then the client reconnects into the same game: the first clip stays whole.
+// Then the client reconnects into the same game, and the program is killed
+// and started again during a match: each time the rest of the match is a
+// clip of its own, and the first clip stays whole.
 
 #include "e2e_support.hpp"
 
 #include "fixtures/fake_peer.hpp"
+#include "fixtures/media_probe.hpp"
 #include "fixtures/lockfile_env.hpp"
 #include "fixtures/media_probe.hpp"
 
@@ -86,15 +89,23 @@ protected:
             if (!ready_ms_.load()) return FakeResponse::with_status(404);
             std::string body = "{\"Events\":[";
             for (std::size_t i = 0; i < std::size(kEvents); ++i) body += (i ? "," : "") + std::string(kEvents[i].json);
+            std::lock_guard lock(mutex_);
+            for (const auto& later : later_events_) body += "," + later;
             return FakeResponse::json(body + "]}");
         });
         game_.on("GET", "/liveclientdata/activeplayername", FakeResponse::json(R"("Nova#EUW")"));
 
+        env_ = {{"LOCALAPPDATA", appdata.string()},
+                {"QUORVANE_TEST_LIVE_CLIENT_URL", game_.base_url()},
+                {"QUORVANE_TEST_WATCHER_PERIOD_MS", "500"}};
+        start_program("");
+    }
+    // The program (again), its log named after the test and `suffix`.
+    void start_program(const std::string& suffix) {
+        session_.reset();
         session_ = std::make_unique<Session>(
-            *home_, "watcher-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-            std::map<std::string, std::string>{{"LOCALAPPDATA", appdata.string()},
-                                               {"QUORVANE_TEST_LIVE_CLIENT_URL", game_.base_url()},
-                                               {"QUORVANE_TEST_WATCHER_PERIOD_MS", "500"}});
+            *home_, "watcher-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix,
+            env_);
     }
     void TearDown() override {
         if (session_ && !ended_) session_->screenshot();
@@ -108,13 +119,43 @@ protected:
     // bookmark and outputDir changed mid-match: the clip in the folder the
     // capture started in keeps the game id and the events collected so far.
     void end_during_a_match(const std::function<void(Session&)>& end, const std::string& exit_line);
-    fs::path clip_dir() const { return home_->home / ".quorvane" / "clips" / "EUW1_42"; }
+    fs::path clip_dir(const std::string& id = "EUW1_42") const { return home_->home / ".quorvane" / "clips" / id; }
+    // The game clock now, in seconds (0 before the game is on screen).
+    double game_clock() const {
+        const auto ready = ready_ms_.load();
+        return ready ? (wall_ms() - ready) / 1000.0 : 0.0;
+    }
+    // A turret falls now: an event the game answers from then on.
+    double turret_now() {
+        const double at = game_clock();
+        std::lock_guard lock(mutex_);
+        later_events_.push_back("{\"EventID\":" + std::to_string(100 + later_events_.size()) +
+                                ",\"EventName\":\"TurretKilled\",\"EventTime\":" + std::to_string(at) + "}");
+        return at;
+    }
+    // A clip of game 42 that a user can play: listed with its description,
+    // its video decoding from end to end; its probed length.
+    double playable_clip(const json::value& listed, const std::string& id) {
+        bool found = false;
+        for (const auto& c : listed.at("ok").as_array()) found |= c.at("matchId").as_string() == id;
+        EXPECT_TRUE(found) << id << " not listed: " << json::serialize(listed);
+        const auto clip = json::parse(read_file(clip_dir(id) / "clip.json"));
+        EXPECT_EQ(clip.at("matchId").as_string(), id);
+        EXPECT_EQ(clip.at("gameId").as_int64(), 42) << id;
+        const fs::path video = clip_dir(id) / "full.mp4";
+        EXPECT_EQ(quorvane::testing::decode_errors(video), "") << id;
+        const double length = quorvane::testing::probed_duration(video);
+        EXPECT_GT(length, 1.0) << id;
+        return length;
+    }
 
     FakePeer client_;
     FakePeer game_;
     std::mutex mutex_;
     std::string phase_ = R"({"phase":"None","gameData":null})";
     std::atomic<std::int64_t> ready_ms_{0};
+    std::vector<std::string> later_events_;
+    std::map<std::string, std::string> env_;
     std::unique_ptr<TempHome> home_;
     std::unique_ptr<Session> session_;
     bool ended_ = false; // the program has ended: no window to show
@@ -122,7 +163,7 @@ protected:
 
 } // namespace
 
-TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectKeepsIt) {
+TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectRecordsTheRest) {
     auto& s = *session_;
     s.wait_for_page("overlay");
     const std::string recorder =
@@ -201,16 +242,92 @@ TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectKeepsIt) {
     }
     EXPECT_EQ(tags, expected_tags) << clip_text;
 
-    // The client reconnects into the same game: the start under EUW1_42 is
-    // refused and the first clip keeps its video and description.
+    // The client reconnects into the same game: the rest of the match is a
+    // clip of its own, with the toast of any start and a timeline of what
+    // happened after its start; the first clip keeps its video and
+    // description.
+    set_phase(R"({"phase":"Reconnect","gameData":{"gameId":42}})");
+    std::this_thread::sleep_for(1500ms);
+    const auto second_from = std::chrono::steady_clock::now();
     set_phase(R"({"phase":"InProgress","gameData":{"gameId":42}})");
-    ASSERT_TRUE(s.wait_for_log("start failed: infrastructure failure: clip already exists", 30s)) << s.log();
+    ASSERT_TRUE(s.wait_for_log("match started → EUW1_42-2", 30s)) << s.log();
+    ASSERT_TRUE(wait_until([&] { return toasts().as_array().size() >= 3; }, 10s));
+    EXPECT_EQ(json::parse(toasts().as_array()[2].as_string()), json::parse(R"({"state":"started"})"));
+    std::this_thread::sleep_for(2s);
+    const double turret_at = turret_now();
+    std::this_thread::sleep_for(3s);
     set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
-    ASSERT_TRUE(wait_until([&] { return count_of(s.log(), "match ended, stopping") >= 2; }, 30s)) << s.log();
-    std::this_thread::sleep_for(1s);
+    const double second_ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - second_from).count();
+    ASSERT_TRUE(wait_until([&] { return count_of(s.log(), "finalized ") >= 2; }, 60s)) << s.log();
+    ASSERT_TRUE(wait_until([&] { return toasts().as_array().size() >= 4; }, 10s));
+
     EXPECT_EQ(read_file(clip_dir() / "clip.json"), clip_text);
     EXPECT_EQ(fs::file_size(clip_dir() / "full.mp4"), video_size);
-    EXPECT_EQ(toasts().as_array().size(), 2u) << "no toast for a start that failed";
+    const auto second = json::parse(read_file(clip_dir("EUW1_42-2") / "clip.json"));
+    const auto& events = second.at("events").as_array();
+    ASSERT_EQ(events.size(), 1u) << "only what happened after the part began: " << json::serialize(second);
+    EXPECT_EQ(events[0].at("tag").as_string(), "turret");
+    const double part_clock = (second.at("startedAt").as_int64() - ready_ms_.load()) / 1000.0;
+    EXPECT_NEAR(events[0].at("videoOffsetS").to_number<double>(), turret_at - part_clock, 1.0);
+
+    const auto listed = s.invoke("studio_list_clips");
+    ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);
+    const double first_length = playable_clip(listed, "EUW1_42");
+    const double second_length = playable_clip(listed, "EUW1_42-2");
+    // The second part covers its time in game, give or take the start of
+    // ffmpeg and a poll period.
+    EXPECT_NEAR(second_length, second_ran, 3.0);
+    EXPECT_NEAR(first_length + second_length,
+                clip.at("durationS").to_number<double>() + second.at("durationS").to_number<double>(), 3.0);
+
+    // The page's own start still refuses an id whose video exists.
+    EXPECT_EQ(s.invoke("studio_start_recording", {{"matchId", "EUW1_42"}}),
+              json::parse(R"({"error":"infrastructure failure: clip already exists"})"));
+}
+
+// The program is killed during a match and started again while the game
+// still runs: the capture cut short is a clip at the next start, and the rest
+// of the match is a second clip of the same game.
+TEST_F(Watcher, AProgramStartedAgainDuringAMatchRecordsTheRest) {
+    session_->wait_for_page("overlay");
+    set_phase(R"({"phase":"InProgress","gameData":{"gameId":42}})");
+    ready_ms_ = wall_ms();
+    ASSERT_TRUE(session_->wait_for_log("match started → EUW1_42", 30s)) << session_->log();
+    ASSERT_TRUE(wait_until([&] {
+        std::error_code ec;
+        return fs::file_size(clip_dir() / "full.mp4", ec) > 0 && !ec;
+    }, 20s));
+    std::this_thread::sleep_for(3s);
+    const pid_t program = session_->program_pid();
+    ASSERT_GT(program, 0);
+    pid_t ffmpeg = 0;
+    ASSERT_TRUE(wait_until([&] { return (ffmpeg = ffmpeg_of(program)) > 0; }, 10s));
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    // The capture's ffmpeg finishes its file by itself; the test's driver,
+    // ended with the program's session, would cut it short.
+    ASSERT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s));
+
+    start_program("-again");
+    auto& s = *session_;
+    ASSERT_TRUE(s.wait_for_log("match started → EUW1_42-2", 30s)) << s.log();
+    std::this_thread::sleep_for(4s);
+    set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
+    ASSERT_TRUE(s.wait_for_log(" events for EUW1_42-2 ", 60s)) << s.log();
+
+    const auto listed = s.invoke("studio_list_clips");
+    ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);
+    ASSERT_EQ(listed.at("ok").as_array().size(), 2u) << json::serialize(listed);
+    const double first_length = playable_clip(listed, "EUW1_42");
+    const double second_length = playable_clip(listed, "EUW1_42-2");
+    const auto first = json::parse(read_file(clip_dir() / "clip.json"));
+    const auto second = json::parse(read_file(clip_dir("EUW1_42-2") / "clip.json"));
+    // Together the two videos cover the match but for the time the program
+    // took to start again.
+    const double covered = (first.at("endedAt").as_int64() - first.at("startedAt").as_int64() +
+                            second.at("endedAt").as_int64() - second.at("startedAt").as_int64()) /
+                           1000.0;
+    EXPECT_NEAR(first_length + second_length, covered, 4.0);
+    EXPECT_LE(first.at("endedAt").as_int64(), second.at("startedAt").as_int64()) << "one after the other";
 }
 
 void Watcher::end_during_a_match(const std::function<void(Session&)>& end, const std::string& exit_line) {

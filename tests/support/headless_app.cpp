@@ -56,9 +56,22 @@ void HeadlessApp::emit_all(const std::string& event, const boost::json::value& p
     events_.push_back({"*", event, payload});
 }
 
-void HeadlessApp::emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload) {
+namespace {
+std::string no_window_text(const std::string& label) { return "no window labelled \"" + label + "\""; }
+} // namespace
+
+std::expected<void, std::string> HeadlessApp::emit_to(const std::string& window_label, const std::string& event,
+                                                      const boost::json::value& payload) {
     std::lock_guard lock(mutex_);
+    if (emit_error_) return std::unexpected(*emit_error_);
+    if (!windows_.contains(window_label)) return std::unexpected(no_window_text(window_label));
     events_.push_back({window_label, event, payload});
+    return {};
+}
+
+void HeadlessApp::fail_emit(std::optional<std::string> error) {
+    std::lock_guard lock(mutex_);
+    emit_error_ = std::move(error);
 }
 
 std::vector<EmittedEvent> HeadlessApp::events() const {
@@ -100,13 +113,19 @@ bool HeadlessApp::set_window_position(const std::string& label, std::int32_t x, 
     return true;
 }
 
-bool HeadlessApp::show_window(const std::string& label) {
+std::expected<void, std::string> HeadlessApp::show_window(const std::string& label) {
     std::lock_guard lock(mutex_);
+    if (show_error_) return std::unexpected(*show_error_);
     auto it = windows_.find(label);
-    if (it == windows_.end()) return false;
+    if (it == windows_.end()) return std::unexpected(no_window_text(label));
     it->second.visible = true;
     window_requests_.push_back({label, WindowRequest::Kind::Show, 0, 0});
-    return true;
+    return {};
+}
+
+void HeadlessApp::fail_show_window(std::optional<std::string> error) {
+    std::lock_guard lock(mutex_);
+    show_error_ = std::move(error);
 }
 
 void HeadlessApp::add_window(const std::string& label) {

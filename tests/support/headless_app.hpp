@@ -54,13 +54,17 @@ public:
     std::shared_ptr<platform::KeyValueStore> store(const std::string& file_name) override;
     std::expected<std::shared_ptr<platform::KeyValueStore>, std::string> open_store(const std::string& file_name) override;
     void emit_all(const std::string& event, const boost::json::value& payload) override;
-    void emit_to(const std::string& window_label, const std::string& event,
-                 const boost::json::value& payload) override;
+    // Fails with "no window labelled \"<label>\"" for a label that names no
+    // window (nothing recorded), or with the configured text (see fail_emit).
+    std::expected<void, std::string> emit_to(const std::string& window_label, const std::string& event,
+                                             const boost::json::value& payload) override;
     bool has_window(const std::string& label) const override;
     std::optional<std::vector<Monitor>> available_monitors(const std::string& label) const override;
     std::optional<Monitor> primary_monitor(const std::string& label) const override;
     bool set_window_position(const std::string& label, std::int32_t x, std::int32_t y) override;
-    bool show_window(const std::string& label) override;
+    // Fails like emit_to (see fail_show_window); a failed show is not
+    // carried out.
+    std::expected<void, std::string> show_window(const std::string& label) override;
     void unregister_all_shortcuts() override;
     // Fails with the configured error text (see fail_shortcut_registration),
     // with "empty accelerator" for an empty text, and with
@@ -77,8 +81,13 @@ public:
     std::vector<EmittedEvent> events() const;
     void clear_events();
 
+    // Every later emit_to fails with `error`; nullopt restores success.
+    void fail_emit(std::optional<std::string> error);
+
     // --- windows and monitors -------------------------------------------------------
     void add_window(const std::string& label);
+    // Every later show_window fails with `error`; nullopt restores success.
+    void fail_show_window(std::optional<std::string> error);
     void remove_window(const std::string& label);
     // `primary`: index into `monitors`, or nullopt for no primary monitor.
     void set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary);
@@ -135,6 +144,8 @@ private:
     std::optional<std::string> shortcut_error_;
     std::vector<std::filesystem::path> opened_;
     std::optional<std::string> open_error_;
+    std::optional<std::string> emit_error_;
+    std::optional<std::string> show_error_;
     std::map<std::string, std::optional<std::filesystem::path>> sidecars_;
 };
 

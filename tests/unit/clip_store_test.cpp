@@ -136,12 +136,50 @@ protected:
 // --- the id rule ------------------------------------------------------------------
 
 TEST(ClipId, OneFolderNameOnly) {
-    for (std::string_view id : {"EUW1_7301", "AUTO-1718000000", "IMPORT-1", "MANUAL-1718000000000", "...", ".x",
+    for (std::string_view id : {"EUW1_7301", "EUW1_7301-2", "AUTO-1718000000", "IMPORT-1", "MANUAL-1718000000000", "...", ".x",
                                 "a b", "\u00e9t\u00e9", "x.."})
         EXPECT_TRUE(is_valid_clip_id(id)) << id;
     for (std::string_view id : {"", ".", "..", "a/b", "/", "/abs", "a\\b", "\\", "C:", "a:b", "../x", "x/"})
         EXPECT_FALSE(is_valid_clip_id(id)) << id;
     EXPECT_FALSE(is_valid_clip_id(std::string_view("a\0b", 3)));
+}
+
+// The first clip of a game and the parts recorded after it, one form both ways.
+TEST(ClipId, PartsOfAMatch) {
+    using quorvane::domain::MatchClipId;
+    using Parsed = std::optional<std::pair<std::int64_t, std::uint32_t>>;
+    auto parse = [](std::string_view id) -> Parsed {
+        auto p = quorvane::domain::parse_match_clip_id(id);
+        return p ? Parsed({p->game_id, p->part}) : std::nullopt;
+    };
+    const std::vector<std::pair<std::string_view, Parsed>> cases = {
+        {"EUW1_7301", Parsed({7301, 1})},
+        {"EUW1_7301-2", Parsed({7301, 2})},
+        {"EUW1_7301-12", Parsed({7301, 12})},
+        {"EUW1_9223372036854775807-3", Parsed({9223372036854775807, 3})},
+        {"EUW1_7301-1", std::nullopt},
+        {"EUW1_7301-0", std::nullopt},
+        {"EUW1_7301-02", std::nullopt},
+        {"EUW1_7301-", std::nullopt},
+        {"EUW1_7301-2-3", std::nullopt},
+        {"EUW1_7301-x", std::nullopt},
+        {"EUW1_-2", std::nullopt},
+        {"EUW1_", std::nullopt},
+        {"EUW1_+5", std::nullopt},
+        {"EUW1_-5", std::nullopt},
+        {"EUW1_99999999999999999999", std::nullopt},
+        {"euw1_7301", std::nullopt},
+        {"AUTO-1718000000", std::nullopt},
+        {"MANUAL-1", std::nullopt},
+    };
+    for (const auto& [id, expected] : cases) EXPECT_EQ(parse(id), expected) << id;
+    for (MatchClipId id : {MatchClipId{42, 1}, MatchClipId{42, 2}, MatchClipId{7301, 15}}) {
+        const std::string text = quorvane::domain::match_clip_id(id);
+        EXPECT_TRUE(is_valid_clip_id(text)) << text;
+        EXPECT_EQ(parse(text), Parsed({id.game_id, id.part})) << text;
+    }
+    EXPECT_EQ(quorvane::domain::match_clip_id({42, 1}), "EUW1_42");
+    EXPECT_EQ(quorvane::domain::match_clip_id({42, 3}), "EUW1_42-3");
 }
 
 TEST_F(ClipStoreTest, RefusedIdsTouchNothing) {

@@ -91,6 +91,11 @@ protected:
         app_ = std::make_shared<quorvane::testing::HeadlessApp>(dir_ / "data");
         app_->set_sidecar("ffmpeg", beside_tests("ffmpeg"));
         app_->set_sidecar("ffprobe", beside_tests("ffprobe"));
+        // The test display as the shell would list it: one monitor, all of it.
+        quorvane::platform::Monitor screen;
+        screen.width = 1280;
+        screen.height = 720;
+        app_->set_monitors({screen}, 0);
         auto settings = std::make_shared<quorvane::infrastructure::SettingsStoreAdapter>(app_);
         StudioSettings stored; // the defaults: auto, p1080, medium, fps60
         stored.output_dir = (dir_ / "clips").string();

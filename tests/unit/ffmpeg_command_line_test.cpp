@@ -51,12 +51,56 @@ TEST(FfmpegCommandLine, X11FormReplacesOnlyTheSourceAndTheFilter) {
                         "-c:v", "h264_nvenc", "-preset", "p4", "-b:v", "3000k", "-maxrate", "3600k", "-bufsize",
                         "6000k", "-g", "60", "-pix_fmt", "yuv420p", "-movflags",
                         "+frag_keyframe+empty_moov", "-f", "mp4", "/home/p/.quorvane/clips/-i/full.mp4"};
-    EXPECT_EQ(ff::capture_arguments(s, ff::X11Display{":75.0"}, "/home/p/.quorvane/clips/-i/full.mp4"), expected);
+    EXPECT_EQ(ff::capture_arguments(s, ff::X11Display{":75.0", {}}, "/home/p/.quorvane/clips/-i/full.mp4"), expected);
 
     // Everything after the filter is the same in both forms.
     const auto win = ff::capture_arguments(s, ff::DesktopDuplication{}, "/o.mp4");
-    const auto x11 = ff::capture_arguments(s, ff::X11Display{":0"}, "/o.mp4");
+    const auto x11 = ff::capture_arguments(s, ff::X11Display{":0", {}}, "/o.mp4");
     EXPECT_EQ(Args(win.begin() + 7, win.end()), Args(x11.begin() + 9, x11.end()));
+}
+
+// One monitor: its own size before the input, its corner after the display;
+// the scale to the chosen size and everything after it stay as they are.
+TEST(FfmpegCommandLine, X11FormOfOneMonitor) {
+    const auto s = settings(EncoderPreference::X264, Resolution::P720, BitrateProfile::Low, FrameRate::Fps30);
+    const auto whole = ff::capture_arguments(s, ff::X11Display{":33", {}}, "/o.mp4");
+    const auto one = ff::capture_arguments(s, ff::X11Display{":33", ff::CaptureRegion{1280, 0, 1920, 1080}}, "/o.mp4");
+    EXPECT_EQ(Args(one.begin(), one.begin() + 9),
+              (Args{"-y", "-f", "x11grab", "-framerate", "30", "-video_size", "1920x1080", "-i", ":33+1280,0"}));
+    EXPECT_EQ(Args(one.begin() + 9, one.end()), Args(whole.begin() + 7, whole.end()));
+    EXPECT_EQ(one[10], "scale=1280:720");
+}
+
+TEST(FfmpegCommandLine, TheGameMonitorElseThePrimaryElseTheFirst) {
+    using quorvane::platform::Monitor;
+    using Region = std::optional<ff::CaptureRegion>;
+    auto monitor = [](std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
+        Monitor m;
+        m.x = x;
+        m.y = y;
+        m.width = w;
+        m.height = h;
+        return m;
+    };
+    const std::vector<Monitor> two = {monitor(0, 0, 1280, 720), monitor(1280, 0, 1920, 1080)};
+    struct Case {
+        const char* what;
+        std::vector<Monitor> monitors;
+        std::optional<Monitor> primary;
+        std::uint32_t index;
+        Region expected;
+    };
+    const std::vector<Case> cases = {
+        {"the chosen one", two, two[0], 1, ff::CaptureRegion{1280, 0, 1920, 1080}},
+        {"the first by default", two, two[1], 0, ff::CaptureRegion{0, 0, 1280, 720}},
+        {"beyond the list: the primary", two, two[1], 2, ff::CaptureRegion{1280, 0, 1920, 1080}},
+        {"beyond the list, no primary: the first", two, std::nullopt, 7, ff::CaptureRegion{0, 0, 1280, 720}},
+        {"no monitor: the whole screen", {}, std::nullopt, 0, std::nullopt},
+        {"no area: the whole screen", {monitor(0, 0, 0, 720)}, std::nullopt, 0, std::nullopt},
+        {"left of the screen's origin: the whole screen", {monitor(-1920, 0, 1920, 1080)}, std::nullopt, 0,
+         std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ff::game_monitor_region(c.monitors, c.primary, c.index), c.expected) << c.what;
 }
 
 TEST(FfmpegCommandLine, EncoderCodecAndPresetPerSetting) {

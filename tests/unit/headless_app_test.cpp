@@ -62,7 +62,7 @@ TEST(HeadlessApp, WindowsAndMonitors) {
     EXPECT_FALSE(app.available_monitors("overlay").has_value());
     EXPECT_FALSE(app.primary_monitor("overlay").has_value());
     EXPECT_FALSE(app.set_window_position("overlay", 1, 1));
-    EXPECT_FALSE(app.show_window("overlay"));
+    EXPECT_EQ(error_of(app.show_window("overlay")), "no window labelled \"overlay\"");
 
     const auto requests = app.window_requests();
     ASSERT_EQ(requests.size(), 2u) << "requests to a missing window are not carried out";
@@ -81,7 +81,7 @@ TEST(HeadlessApp, EventsFromManyThreadsAreAllRecorded) {
         threads.emplace_back([&app, t] {
             for (int i = 0; i < 50; ++i) {
                 if (t % 2) app.emit_all("replay:metadata-changed", boost::json::object{{"gameId", i}});
-                else app.emit_to("overlay", "studio://recording-toast", boost::json::object{{"state", "started"}});
+                else (void)app.emit_to("overlay", "studio://recording-toast", boost::json::object{{"state", "started"}});
             }
         });
     }

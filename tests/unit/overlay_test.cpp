@@ -137,3 +137,23 @@ TEST_F(Overlay, NothingToPlaceByStillShowsAndSends) {
     for (const auto& r : requests) EXPECT_EQ(r.kind, WindowRequest::Kind::Show);
     EXPECT_EQ(app->events().size(), 2u);
 }
+
+// The shell's own text of a failed show or send reaches the warning; a
+// failed show still sends the toast.
+TEST_F(Overlay, FailedShowAndSendAreWarnedWithTheShellsText) {
+    const std::string t = " target=\"studio.overlay\"";
+    const std::string prefix = "WARN quorvane_lib::infrastructure::overlay::adapter: ";
+    app->fail_show_window("the window is being destroyed");
+    adapter.notify_recording(false);
+    EXPECT_EQ(overlay_lines(), std::vector<std::string>{prefix + "overlay show failed: the window is being destroyed" + t});
+    ASSERT_EQ(app->events().size(), 1u) << "the toast is sent all the same";
+    EXPECT_FALSE(app->window("overlay")->visible);
+
+    app->fail_show_window(std::nullopt);
+    app->fail_emit("the page is gone");
+    adapter.notify_recording(true);
+    EXPECT_EQ(overlay_lines(), (std::vector<std::string>{prefix + "overlay show failed: the window is being destroyed" + t,
+                                                         prefix + "overlay emit failed: the page is gone" + t}));
+    EXPECT_TRUE(app->window("overlay")->visible);
+    EXPECT_EQ(app->events().size(), 1u);
+}

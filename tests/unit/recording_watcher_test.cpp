@@ -377,26 +377,82 @@ TEST_F(Watcher, AFailedEventPollKeepsTheLastIdAndIsLoggedAtDebug) {
     EXPECT_TRUE(logged);
 }
 
-// The same game id seen again after a falling edge (a client reconnect):
-// the second start is refused by the recorder as "clip already exists" and
-// the first clip keeps its clip.json and timeline.
-TEST_F(Watcher, AReEntryForTheSameGameKeepsTheFirstClip) {
-    lcu->sessions.answers = {phase("InProgress", 42), phase("None"), phase("InProgress", 42), phase("None")};
-    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "Ace", 30)}),
-                            std::optional(std::vector<LiveEvent>{})};
+// The same game seen again after a falling edge (a client reconnect): the
+// rest of the match becomes a clip of its own, EUW1_42-2, with the same game
+// id, the start toast, and a timeline of the events from its own start on;
+// the first clip stays as it was. A third entry makes EUW1_42-3.
+TEST_F(Watcher, AReconnectRecordsTheRestOfTheMatchAsAPartOfItsOwn) {
+    lcu->sessions.answers = {phase("InProgress", 42), phase("Reconnect", 42), phase("InProgress", 42),
+                             phase("InProgress", 42), phase("Reconnect", 42), phase("InProgress", 42),
+                             phase("EndOfGame", 42)};
+    const std::vector<LiveEvent> before = {event(1, "Ace", 30)};
+    std::vector<LiveEvent> all = before;
+    all.push_back(event(2, "DragonKill", 250)); // after the reconnect
+    all.push_back(event(3, "BaronKill", 320));
+    live->events.answers = {std::optional(before), std::optional(all), std::optional(std::vector<LiveEvent>{})};
+    live->clock.answers = {std::optional(0.0), std::optional(200.0)};
     cycle();
     cycle();
     const auto first = saved("EUW1_42");
     ASSERT_EQ(first.events.size(), 1u);
-    recorder->start_result = domain::infra("clip already exists");
+
     cycle();
+    // The game's clock reads 200 s as the part begins: its base.
+    ASSERT_TRUE(state.match());
+    EXPECT_DOUBLE_EQ(*state.match()->game_time_base, 200.0);
+    cycle(2000ms);
     cycle();
-    EXPECT_EQ(recorder->started, (std::vector<std::string>{"EUW1_42", "EUW1_42"}));
+    EXPECT_EQ(recorder->started, (std::vector<std::string>{"EUW1_42", "EUW1_42-2"}));
+    const auto second = saved("EUW1_42-2");
+    EXPECT_EQ(second.game_id, 42);
+    EXPECT_EQ(second.match_id, "EUW1_42-2");
+    ASSERT_EQ(second.events.size(), 2u) << "the ace before the part is not in its video";
+    EXPECT_EQ(second.events[0].tag, "dragon");
+    EXPECT_DOUBLE_EQ(second.events[0].video_offset_s, 50.0);
+    EXPECT_EQ(second.events[1].tag, "baron");
+    EXPECT_DOUBLE_EQ(second.events[1].video_offset_s, 120.0);
     EXPECT_EQ(saved("EUW1_42"), first);
-    EXPECT_EQ(overlay->toasts, (std::vector<bool>{false, true}));
-    bool warned = false;
-    for (const auto& l : watcher_lines()) warned |= l.find("start failed: infrastructure failure: clip already exists") != std::string::npos;
-    EXPECT_TRUE(warned);
+
+    cycle();
+    cycle();
+    EXPECT_EQ(recorder->started, (std::vector<std::string>{"EUW1_42", "EUW1_42-2", "EUW1_42-3"}));
+    EXPECT_EQ(saved("EUW1_42-3").game_id, 42);
+    EXPECT_EQ(overlay->toasts, (std::vector<bool>{false, true, false, true, false, true}));
+    for (const auto& l : watcher_lines()) EXPECT_EQ(l.find("start failed"), std::string::npos) << l;
+}
+
+// Started again during a match: the folder of the game's first clip holds
+// the video of the capture cut short (with or without its description), so
+// the rest goes to the next part. An empty folder (a start that failed
+// before ffmpeg wrote anything) is no clip and is used.
+TEST_F(Watcher, AFolderThatHoldsAnythingIsAnotherClipsFolder) {
+    library.write(library.dir.path() / "EUW1_7" / "full.mp4", "video");
+    library.write(library.dir.path() / "EUW1_7-2" / "bookmarks.json", R"({"bookmarks":[]})");
+    std::filesystem::create_directories(library.dir.path() / "EUW1_8");
+    lcu->sessions.answers = {phase("InProgress", 7), phase("None"), phase("InProgress", 8), phase("None")};
+    for (int i = 0; i < 4; ++i) cycle();
+    EXPECT_EQ(recorder->started, (std::vector<std::string>{"EUW1_7-3", "EUW1_8"}));
+    EXPECT_EQ(library.read(library.dir.path() / "EUW1_7" / "full.mp4"), "video");
+    EXPECT_FALSE(std::filesystem::exists(library.clip_json("EUW1_7")));
+    EXPECT_EQ(saved("EUW1_7-3").game_id, 7);
+    EXPECT_EQ(saved("EUW1_8").game_id, 8);
+}
+
+// A part's events wait for the game's clock: until it answers, nothing tells
+// the events of the part from those before it.
+TEST_F(Watcher, APartAsksForEventsOnlyOnceItsBaseIsKnown) {
+    library.write(library.dir.path() / "EUW1_5" / "full.mp4", "video");
+    lcu->sessions.answers = {phase("InProgress", 5), phase("InProgress", 5), phase("None")};
+    live->clock.answers = {std::optional<double>{}, std::optional(100.0)};
+    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "Ace", 50), event(2, "Ace", 103)})};
+    cycle();
+    EXPECT_TRUE(live->asked_after.empty());
+    cycle(3000ms);
+    EXPECT_EQ(live->asked_after, std::vector<std::int64_t>{-1});
+    cycle();
+    const auto clip = saved("EUW1_5-2");
+    ASSERT_EQ(clip.events.size(), 1u);
+    EXPECT_DOUBLE_EQ(clip.events[0].video_offset_s, 6.0); // base 100 - 3 s of video
 }
 
 // The program ends mid-match (window closed, SIGTERM, restart): the exit stop

@@ -174,7 +174,7 @@ TEST(Restart, AnInstallWaitsUntilTheCaptureEnds) {
 
 TEST(Restart, GameIdOfClipIds) {
     const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
-        {"EUW1_7001", 7001}, {"AUTO-1700000000", std::nullopt}, {"MANUAL-1", std::nullopt},
+        {"EUW1_7001", 7001}, {"EUW1_7001-2", 7001}, {"EUW1_7001-1", std::nullopt}, {"AUTO-1700000000", std::nullopt}, {"MANUAL-1", std::nullopt},
         {"EUW1_", std::nullopt}, {"EUW1_12x", std::nullopt}, {"IMPORT-5", std::nullopt}};
     for (const auto& [id, game] : cases) EXPECT_EQ(application::game_id_of_clip(id), game) << id;
 }

@@ -1,11 +1,10 @@
 #include "application/use_cases/keep_recording.hpp"
 
 #include "application/use_cases/match_recording.hpp"
+#include "domain/clip_id.hpp"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-
-#include <charconv>
 
 namespace quorvane::application {
 
@@ -31,14 +30,9 @@ boost::asio::awaitable<std::expected<void, std::string>> restart_keeping_capture
 }
 
 std::optional<std::int64_t> game_id_of_clip(const std::string& clip_id) {
-    constexpr std::string_view kPrefix = "EUW1_";
-    if (clip_id.rfind(kPrefix, 0) != 0 || clip_id.size() == kPrefix.size()) return std::nullopt;
-    std::int64_t id = 0;
-    const char* first = clip_id.data() + kPrefix.size();
-    const char* last = clip_id.data() + clip_id.size();
-    auto [end, ec] = std::from_chars(first, last, id);
-    if (ec != std::errc() || end != last || id < 0) return std::nullopt;
-    return id;
+    const auto parsed = domain::parse_match_clip_id(clip_id);
+    if (!parsed) return std::nullopt;
+    return parsed->game_id;
 }
 
 } // namespace quorvane::application

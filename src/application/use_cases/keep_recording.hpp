@@ -40,7 +40,8 @@ boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::Record
 boost::asio::awaitable<std::expected<void, std::string>> restart_keeping_capture(
     CapturePorts ports, std::function<std::expected<void, std::string>()> relaunch);
 
-// The game id of a clip id that the recording watcher made ("EUW1_<id>").
+// The game id of a clip id that the recording watcher made ("EUW1_<id>",
+// or "EUW1_<id>-<part>" for the rest of a match).
 std::optional<std::int64_t> game_id_of_clip(const std::string& clip_id);
 
 } // namespace quorvane::application

@@ -2,12 +2,16 @@
 
 #include "application/use_cases/match_recording.hpp"
 #include "base/logging.hpp"
+#include "domain/clip_id.hpp"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace quorvane::application {
 
@@ -16,21 +20,48 @@ namespace {
 constexpr std::string_view kModule = "quorvane_lib::application::use_cases::run_match_recording_watcher";
 constexpr std::string_view kTarget = "studio.watcher";
 
-std::string match_id_of(const domain::GameflowSession& session) {
-    if (session.game_id) return "EUW1_" + std::to_string(*session.game_id);
+// A folder that holds anything belongs to a clip already (a video, a
+// description, bookmarks), and so does one whose state cannot be read: a
+// part never goes into another's folder.
+bool is_taken(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec)) return !!ec;
+    const bool empty = std::filesystem::is_empty(folder, ec);
+    return ec || !empty;
+}
+
+// The first clip of the game, or the next part when the game has clips
+// already: a reconnect, or the program started again during the match.
+domain::MatchClipId free_clip_of_game(domain::ClipStorePort& store, std::int64_t game_id) {
+    constexpr std::uint32_t kMostParts = 999;
+    for (std::uint32_t part = 1; part <= kMostParts; ++part) {
+        const domain::MatchClipId id{game_id, part};
+        if (!is_taken(store.clip_dir(domain::match_clip_id(id)))) return id;
+    }
+    // Beyond any real match; the recorder refuses the id rather than
+    // overwrite anything.
+    return {game_id, kMostParts};
+}
+
+std::pair<std::string, std::uint32_t> match_id_of(domain::ClipStorePort& store, const domain::GameflowSession& session) {
+    if (session.game_id) {
+        const auto id = free_clip_of_game(store, *session.game_id);
+        return {domain::match_clip_id(id), id.part};
+    }
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return "AUTO-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    return {"AUTO-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()), 1};
 }
 
 boost::asio::awaitable<void> on_rising_edge(const WatcherPorts& ports, WatcherState& state,
                                             const domain::GameflowSession& session, const WatcherOptions& options) {
-    const std::string match_id = match_id_of(session);
+    const auto [match_id, part] = match_id_of(*ports.clip_store, session);
     log::info_t(kModule, kTarget, "match started → {}", match_id);
     // Held from before the start: a stop at exit that waits for this start
     // finds the match as soon as the capture exists.
     WatchedMatch pending;
     pending.clip_id = match_id;
     pending.game_id = session.game_id;
+    pending.part = part;
     pending.started = options.steady_now();
     state.watched->put(std::move(pending));
     auto started = co_await start_match_recording(match_id, ports.settings, ports.encoder_detector, ports.recorder);
@@ -50,13 +81,14 @@ boost::asio::awaitable<void> on_rising_edge(const WatcherPorts& ports, WatcherSt
 boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMatchSlot& watched,
                                             const WatchedMatch& match, const WatcherOptions& options) {
     const std::string& id = match.clip_id;
-    if (!match.game_time_base) {
+    std::optional<double> base = match.game_time_base;
+    if (!base) {
         auto t = co_await ports.live_client->game_time();
         if (t && *t) {
             const double ran = std::chrono::duration<double>(options.steady_now() - match.started).count();
-            const double base = **t - ran;
+            base = **t - ran;
             if (watched.update(id, [&](WatchedMatch& m) { m.game_time_base = base; }))
-                log::info_t(kModule, kTarget, "game_time_base = {:.1f}s", base);
+                log::info_t(kModule, kTarget, "game_time_base = {:.1f}s", *base);
         }
     }
     std::optional<std::string> local_player = match.local_player;
@@ -76,13 +108,20 @@ boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMa
                 log::info_t(kModule, kTarget, "local player (LiveClient) = {}", *local_player);
         }
     }
+    // A later part's video begins in the middle of the game, whose API
+    // answers every event since its start: without the base the events of
+    // the part cannot be told from those before it, so they wait for it.
+    if (match.part > 1 && !base) co_return;
     auto events = co_await ports.live_client->events_since(match.last_event_id);
     if (!events) {
         log::debug_t(kModule, kTarget, "live event poll: {}", events.error().display());
     } else if (*events) {
+        const std::uint32_t part = match.part;
         (void)watched.update(id, [&](WatchedMatch& m) {
             for (auto& e : **events) {
                 m.last_event_id = std::max(m.last_event_id, e.event_id);
+                // Before this part's first frame: in an earlier part, or in no video.
+                if (part > 1 && e.event_time < *base) continue;
                 m.events.push_back(std::move(e));
             }
         });

@@ -6,6 +6,12 @@
 // live events, and when the phase leaves it, it stops the capture, shows the
 // end toast and writes the clip's event timeline.
 //
+// A game seen again after its clip began (the client reconnected, or the
+// program was started again during the match) is recorded on as a clip of
+// its own, "EUW1_<gameId>-2", "-3", ...: the first free id whose folder does
+// not exist or is empty. Its timeline holds the live events from its own
+// start on, at offsets from that start.
+//
 // The loop sleeps one period (2 s) before every cycle, the first included,
 // and runs the cycles one after another: a slow cycle (a start with encoder
 // detection, a stop that waits for ffmpeg) delays the next, and two never

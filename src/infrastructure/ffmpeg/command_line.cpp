@@ -52,6 +52,19 @@ RateControl rate_control(domain::BitrateProfile bitrate, domain::Resolution reso
     return {b, b + b / 5, 2 * b, 2 * frames_per_second(fps)};
 }
 
+std::optional<CaptureRegion> game_monitor_region(const std::vector<platform::Monitor>& monitors,
+                                                 const std::optional<platform::Monitor>& primary,
+                                                 std::uint32_t game_monitor) {
+    if (monitors.empty()) return std::nullopt;
+    const platform::Monitor& m = game_monitor < monitors.size() ? monitors[game_monitor]
+                                 : primary                      ? *primary
+                                                                : monitors.front();
+    // x11grab reads inside the screen only; anything else would fail the
+    // capture, where the whole screen still records the game.
+    if (m.width == 0 || m.height == 0 || m.x < 0 || m.y < 0) return std::nullopt;
+    return CaptureRegion{m.x, m.y, m.width, m.height};
+}
+
 std::vector<std::string> capture_arguments(const domain::StudioSettings& settings, const CaptureSource& source,
                                            const std::filesystem::path& output) {
     const EncoderChoice enc = encoder_choice(settings.encoder);
@@ -61,8 +74,13 @@ std::vector<std::string> capture_arguments(const domain::StudioSettings& setting
 
     std::vector<std::string> args{"-y"};
     if (const auto* x = std::get_if<X11Display>(&source)) {
-        args.insert(args.end(), {"-f", "x11grab", "-framerate", std::to_string(fps), "-i", x->display, "-vf",
-                                 fmt::format("scale={}:{}", size.width, size.height)});
+        args.insert(args.end(), {"-f", "x11grab", "-framerate", std::to_string(fps)});
+        std::string input = x->display;
+        if (x->region) {
+            args.insert(args.end(), {"-video_size", fmt::format("{}x{}", x->region->width, x->region->height)});
+            input += fmt::format("+{},{}", x->region->x, x->region->y);
+        }
+        args.insert(args.end(), {"-i", std::move(input), "-vf", fmt::format("scale={}:{}", size.width, size.height)});
     } else {
         args.insert(args.end(), {"-f", "lavfi", "-i", fmt::format("ddagrab=output_idx=0:framerate={}", fps), "-vf",
                                  fmt::format("hwdownload,format=bgra,scale={}:{}", size.width, size.height)});

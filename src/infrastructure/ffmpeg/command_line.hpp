@@ -4,9 +4,11 @@
 // size, rate and bitrates, and the capture's argument list.
 
 #include "domain/studio.hpp"
+#include "platform/application.hpp"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -42,19 +44,38 @@ struct RateControl {
 };
 RateControl rate_control(domain::BitrateProfile bitrate, domain::Resolution resolution, domain::FrameRate fps);
 
+// One monitor of the X screen, in the screen's pixels.
+struct CaptureRegion {
+    std::int32_t x = 0, y = 0;
+    std::uint32_t width = 0, height = 0;
+    bool operator==(const CaptureRegion&) const = default;
+};
+
+// The monitor the game runs on: the one at `game_monitor` in the platform's
+// list (the index the settings store), else the primary one, else the
+// first. None, for a capture of the whole screen, when there is no monitor
+// or the chosen one has no area or lies outside the screen's pixels.
+std::optional<CaptureRegion> game_monitor_region(const std::vector<platform::Monitor>& monitors,
+                                                 const std::optional<platform::Monitor>& primary,
+                                                 std::uint32_t game_monitor);
+
 // What the capture reads. The desktop duplication form is the one of the
 // Windows build, kept so that both forms stay one function; this build
-// captures the whole X screen of `display` (":0", ":75.0", ...).
+// captures the X screen of `display` (":0", ":75.0", ...): one monitor of it
+// when a region is given, else all of it.
 struct DesktopDuplication {};
 struct X11Display {
     std::string display;
+    std::optional<CaptureRegion> region;
 };
 using CaptureSource = std::variant<DesktopDuplication, X11Display>;
 
 // The whole argument list of a capture into `output` (an absolute path).
 // The desktop duplication form has 26 arguments; the X form reads
 // "-f x11grab -framerate {fps} -i {display}" where that one reads
-// "-f lavfi -i ddagrab=...", and scales with "scale={w}:{h}" alone.
+// "-f lavfi -i ddagrab=...", and scales with "scale={w}:{h}" alone. With a
+// region, "-video_size {w}x{h}" comes before "-i" and the input is
+// "{display}+{x},{y}"; the output keeps the size of the settings.
 std::vector<std::string> capture_arguments(const domain::StudioSettings& settings, const CaptureSource& source,
                                            const std::filesystem::path& output);
 

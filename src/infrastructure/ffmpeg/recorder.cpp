@@ -61,6 +61,8 @@ namespace {
 
 constexpr std::string_view kModule = "quorvane_lib::infrastructure::ffmpeg::recorder";
 constexpr std::string_view kTarget = "studio.recorder";
+// The window through which the shell lists the monitors, as for the overlay.
+constexpr const char* kMainWindow = "main";
 
 // Fired once by the exit-watch task when ffmpeg has ended; closed when its
 // event stream ended without saying so. Either way the stop stops waiting.
@@ -152,6 +154,10 @@ FfmpegRecorder::FfmpegRecorder(platform::AppHandle app, RecorderOptions options)
 
 FfmpegRecorder::~FfmpegRecorder() = default;
 
+FfmpegRecorder::ShellMonitors FfmpegRecorder::shell_monitors(const platform::Application& app) {
+    return ShellMonitors{app.available_monitors(kMainWindow), app.primary_monitor(kMainWindow)};
+}
+
 std::uint64_t FfmpegRecorder::elapsed_s(const Active& active) const {
     const auto elapsed = options_.steady_now() - active.started_steady;
     if (elapsed.count() < 0) return 0;
@@ -162,9 +168,10 @@ domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::Studi
     const std::string match_id = match_id_ref;
     const domain::StudioSettings settings = settings_ref;
     const StartUnderWay under_way(starting_);
+    const ShellMonitors monitors = shell_monitors(*app_);
     auto guard = co_await mutex_.lock();
     if (active_) co_return domain::infra("recording already in progress");
-    co_return co_await start_locked(match_id, settings);
+    co_return co_await start_locked(match_id, settings, monitors);
 }
 
 // The lock is held while the settings are made ready: a stop, a bookmark or
@@ -175,12 +182,13 @@ domain::Task<Unit> FfmpegRecorder::start_prepared(std::string match_id_ref, Prep
     const std::string match_id = match_id_ref;
     const PrepareStart prepare = prepare_ref;
     const StartUnderWay under_way(starting_);
+    const ShellMonitors monitors = shell_monitors(*app_);
     auto guard = co_await mutex_.lock();
     if (active_) co_return domain::infra("recording already in progress");
     auto settings = co_await prepare();
     if (!settings) co_return std::unexpected(std::move(settings.error()));
     const domain::StudioSettings ready = *settings;
-    co_return co_await start_locked(match_id, ready);
+    co_return co_await start_locked(match_id, ready, monitors);
 }
 
 bool FfmpegRecorder::capture_or_start() {
@@ -192,7 +200,8 @@ bool FfmpegRecorder::capture_or_start() {
     return active_ != nullptr;
 }
 
-domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::StudioSettings settings) {
+domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::StudioSettings settings,
+                                                ShellMonitors monitors) {
     if (!domain::is_valid_clip_id(match_id)) {
         co_return domain::infra("invalid clip id: " + clip_store::quoted_path(fs::path(match_id)));
     }
@@ -237,7 +246,9 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
         log::warn_t(kModule, kTarget, "capture note: {}", base::last_error().message());
     }
 
-    auto args = capture_arguments(settings, X11Display{display}, output);
+    const auto region = game_monitor_region(monitors.list.value_or(std::vector<platform::Monitor>{}), monitors.primary,
+                                            settings.game_monitor);
+    auto args = capture_arguments(settings, X11Display{display, region}, output);
     log::info_t(kModule, kTarget, "starting ffmpeg sidecar : encoder={} → {}", encoder_log_name(choice.encoder),
                 output.string());
     auto child = co_await spawn_ffmpeg(app_, std::move(args), process::SpawnOptions{.inherited_fd = lock->get(), .guarded = true});

@@ -1,7 +1,11 @@
 #pragma once
-// The screen recorder behind RecorderPort: one ffmpeg capture of the whole X
-// screen at a time (x11grab on $DISPLAY), into full.mp4 in the clip's folder.
+// The screen recorder behind RecorderPort: one ffmpeg capture at a time of the
+// game's monitor (x11grab on $DISPLAY), into full.mp4 in the clip's folder.
 // See RecorderPort for the contract; what this adapter adds:
+// - the monitor is the settings' `gameMonitor` in the shell's monitor list
+//   (the one the overlay and the settings screen use), else the primary
+//   one; its own geometry is grabbed and scaled to the chosen resolution.
+//   Without monitor information the whole X screen is captured;
 // - the clip folder is the `outputDir` setting (used as given) or the
 //   default clip root, joined with the match id; the id is checked before any
 //   folder is made;
@@ -77,9 +81,18 @@ public:
 
 private:
     struct Active;
+    // The shell's monitors, asked before a start takes the lock: the answer
+    // comes from the UI thread, and a start waiting for it must not hold up a
+    // stop (at exit that thread no longer answers).
+    struct ShellMonitors {
+        std::optional<std::vector<platform::Monitor>> list;
+        std::optional<platform::Monitor> primary;
+    };
+    static ShellMonitors shell_monitors(const platform::Application& app);
     std::uint64_t elapsed_s(const Active& active) const;
     // The start itself, with the lock held and no capture active.
-    domain::Task<domain::Unit> start_locked(std::string match_id, domain::StudioSettings settings);
+    domain::Task<domain::Unit> start_locked(std::string match_id, domain::StudioSettings settings,
+                                            ShellMonitors monitors);
     boost::asio::awaitable<std::optional<domain::InterruptedCapture>> recover_folder(std::filesystem::path folder,
                                                                                     std::string match_id);
 

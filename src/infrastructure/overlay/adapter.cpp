@@ -40,11 +40,13 @@ void OverlayAdapter::notify_recording(bool stopped) {
                 (void)app_->set_window_position(kOverlay, position->first, position->second);
         }
     }
-    if (!app_->show_window(kOverlay)) log::warn_t(kModule, kTarget, "overlay show failed: {}", "the window is gone");
+    if (auto shown = app_->show_window(kOverlay); !shown)
+        log::warn_t(kModule, kTarget, "overlay show failed: {}", shown.error());
 
     boost::json::object toast;
     toast["state"] = stopped ? "stopped" : "started";
-    app_->emit_to(kOverlay, kToastEvent, toast);
+    if (auto sent = app_->emit_to(kOverlay, kToastEvent, toast); !sent)
+        log::warn_t(kModule, kTarget, "overlay emit failed: {}", sent.error());
 }
 
 } // namespace quorvane::infrastructure::overlay

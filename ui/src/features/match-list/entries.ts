@@ -1,6 +1,6 @@
 // History entries built from a match detail, for the replay library and the
 // clip studio, which hold a match id but no history entry.
-import type { LocalReplay, MatchDetail, MatchHistoryEntry, ParticipantDetail, TeamDetail } from "../../api/types";
+import type { ClipMetadata, LocalReplay, MatchDetail, MatchHistoryEntry, ParticipantDetail, TeamDetail } from "../../api/types";
 import { useCurrentSummoner } from "../../cache/summoner";
 import { useMatchDetail } from "../../static-data";
 
@@ -87,10 +87,26 @@ export function replayRowModel(
 // Only matches of this platform have a detail on the service; an imported
 // clip ("IMPORT-…") never asks.
 const SERVICE_MATCH_PREFIX = "EUW1_";
+// The ids the recorder gives a match's clips: "EUW1_<gameId>" for the first,
+// "EUW1_<gameId>-2", "-3", … for the rest of the match after a reconnect.
+const MATCH_CLIP_ID = /^EUW1_([0-9]+)(?:-(?:[2-9]|[1-9][0-9]+))?$/;
 
-export function useClipMatchSummary(matchId: string | null | undefined) {
-  const known = !!matchId && matchId.startsWith(SERVICE_MATCH_PREFIX);
-  const detail = useMatchDetail(known ? matchId : null);
+// The service's id of the match a clip shows: "EUW1_" + its game id. The clip
+// id is not the match id (a part of a match has one of its own); only a clip
+// saved without a game id falls back on the game id its id names. Null when
+// neither tells the match (an import, a test capture).
+export function clipServiceMatchId(clip: Pick<ClipMetadata, "matchId" | "gameId">): string | null {
+  if (clip.gameId != null) {
+    return Number.isSafeInteger(clip.gameId) && clip.gameId > 0 ? `${SERVICE_MATCH_PREFIX}${clip.gameId}` : null;
+  }
+  const named = MATCH_CLIP_ID.exec(clip.matchId);
+  return named ? `${SERVICE_MATCH_PREFIX}${named[1]}` : null;
+}
+
+export function useClipMatchSummary(clip: Pick<ClipMetadata, "matchId" | "gameId">) {
+  const matchId = clipServiceMatchId(clip);
+  const known = matchId !== null;
+  const detail = useMatchDetail(matchId);
   const { summoner } = useCurrentSummoner();
   if (!known) return { entry: null, loading: false, unavailable: true };
   if (detail.isPending) return { entry: null, loading: true, unavailable: false };

@@ -3,6 +3,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import fixtureMatch from "../../../../tests/fixtures/match_detail/v1/matches/EUW1_1.json";
 import type { ClipMetadata } from "../../api/types";
 import { createQueryClient } from "../../cache/queryClient";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
@@ -71,6 +72,30 @@ describe("the clip list", () => {
     expect(top).toContain("Favori");
     expect(screen.getByText("Partie TEST-1 — résumé indisponible (partie personnalisée ou non indexée).")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Favori" }).getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("gives every part of a match the match's summary, found by its game id", async () => {
+    shell = installFakeShell({
+      get_current_summoner: () => ({ puuid: "p", gameName: "Zéphyr", tagLine: "EUW", summonerLevel: 1, profileIconId: 1 }),
+      load_cached_summoner: () => null,
+      get_match_detail: ({ matchId }) => {
+        if (matchId !== "EUW1_1") throw "not found";
+        return fixtureMatch;
+      },
+    });
+    const parts = [
+      { ...clip(1), matchId: "EUW1_1", gameId: 1 },
+      { ...clip(2), matchId: "EUW1_1-2", gameId: 1 },
+      { ...clip(3), matchId: "TEST-3", gameId: null },
+    ];
+    show(<ClipList clips={parts} loading={false} error={null} />);
+    const card = (id: string) => document.querySelector(`.qv-clip-card[data-match-id="${id}"]`)!;
+    await waitFor(() => expect(card("EUW1_1-2").querySelector(".qv-mr")).not.toBeNull());
+    expect(card("EUW1_1").querySelector(".qv-mr")).not.toBeNull();
+    expect(card("EUW1_1-2").textContent).toContain("11 / 3 / 9");
+    expect(card("TEST-3").textContent).toContain("Partie TEST-3 — résumé indisponible");
+    const asked = shell.calls.filter((c) => c.cmd === "get_match_detail").map((c) => c.args.matchId);
+    expect(new Set(asked)).toEqual(new Set(["EUW1_1"]));
   });
 
   it.each([

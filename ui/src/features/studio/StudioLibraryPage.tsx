@@ -127,7 +127,7 @@ type CardAction = "export" | "delete" | "favorite";
 
 export function ClipCard({ clip }: { clip: ClipMetadata }) {
   const navigate = useNavigate();
-  const summary = useClipMatchSummary(clip.matchId);
+  const summary = useClipMatchSummary(clip);
   const { running: action, error, run } = useAction<CardAction>();
   const [confirming, setConfirming] = useState(false);
   const open = () => navigate(`/me/studio/${encodeURIComponent(clip.matchId)}`);
