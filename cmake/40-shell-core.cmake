@@ -60,7 +60,7 @@ set(QUORVANE_EMBEDDED_ASSETS ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 # (npm keeps its own copy of the lock in node_modules/.package-lock.json).
 add_custom_command(
   OUTPUT ${QUORVANE_NPM_STAMP} ${QUORVANE_UI_DIR}/node_modules/.package-lock.json
-  COMMAND ${QUORVANE_WITH_NODE} ${QUORVANE_FLOCK} ${QUORVANE_UI_LOCK} ${QUORVANE_NPM} ci --no-audit --no-fund --loglevel=error
+  COMMAND ${QUORVANE_WITH_NODE} ${QUORVANE_FLOCK} ${QUORVANE_UI_LOCK} ${QUORVANE_NPM} ci --no-audit --no-fund --no-update-notifier --loglevel=error
   COMMAND ${CMAKE_COMMAND} -E touch ${QUORVANE_NPM_STAMP}
   DEPENDS ${QUORVANE_UI_LOCK} ${QUORVANE_UI_DIR}/package.json
   WORKING_DIRECTORY ${QUORVANE_UI_DIR}
