@@ -47,7 +47,9 @@ if(NOT QUORVANE_NODE_OK)
   message(FATAL_ERROR " Node.js ${QUORVANE_NODE_VERSION} (${QUORVANE_NODE}) is too old for the interface's build tools, which need 20.19+, 22.13+ or 24+: bash scripts/install-deps.sh brings one into .tools/node")
 endif()
 get_filename_component(QUORVANE_NODE_BIN ${QUORVANE_NODE} DIRECTORY)
-set(QUORVANE_WITH_NODE ${CMAKE_COMMAND} -E env --modify PATH=path_list_prepend:${QUORVANE_NODE_BIN})
+# npm's check for a newer npm of its own is noise in a build.
+set(QUORVANE_WITH_NODE ${CMAKE_COMMAND} -E env --modify PATH=path_list_prepend:${QUORVANE_NODE_BIN}
+  npm_config_update_notifier=false)
 find_program(QUORVANE_FLOCK flock REQUIRED)
 
 set(QUORVANE_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
@@ -60,7 +62,7 @@ set(QUORVANE_EMBEDDED_ASSETS ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 # (npm keeps its own copy of the lock in node_modules/.package-lock.json).
 add_custom_command(
   OUTPUT ${QUORVANE_NPM_STAMP} ${QUORVANE_UI_DIR}/node_modules/.package-lock.json
-  COMMAND ${QUORVANE_WITH_NODE} ${QUORVANE_FLOCK} ${QUORVANE_UI_LOCK} ${QUORVANE_NPM} ci --no-audit --no-fund --no-update-notifier --loglevel=error
+  COMMAND ${QUORVANE_WITH_NODE} ${QUORVANE_FLOCK} ${QUORVANE_UI_LOCK} ${QUORVANE_NPM} ci --no-audit --no-fund --loglevel=error
   COMMAND ${CMAKE_COMMAND} -E touch ${QUORVANE_NPM_STAMP}
   DEPENDS ${QUORVANE_UI_LOCK} ${QUORVANE_UI_DIR}/package.json
   WORKING_DIRECTORY ${QUORVANE_UI_DIR}
@@ -123,7 +125,7 @@ enable_testing()
 add_test(NAME ui_vitest
   COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install vitest run
   WORKING_DIRECTORY ${QUORVANE_UI_DIR})
-set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_COLOR=1"
+set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_COLOR=1;npm_config_update_notifier=false"
   ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${QUORVANE_NODE_BIN}")
 
 # Parts of the interface's types are written from native tables by a tool of
@@ -151,5 +153,5 @@ quorvane_ts_generator(ui_commands tools/ts_commands.cpp commands.generated.ts qu
 add_test(NAME ui_typecheck
   COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install tsc -p .
   WORKING_DIRECTORY ${QUORVANE_UI_DIR})
-set_tests_properties(ui_typecheck PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_COLOR=1"
+set_tests_properties(ui_typecheck PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_COLOR=1;npm_config_update_notifier=false"
   ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${QUORVANE_NODE_BIN}")
