@@ -10,8 +10,46 @@
 # takes a lock on ui/package-lock.json (exclusive for npm ci, shared otherwise),
 # a file that none of them writes.
 
-find_program(QUORVANE_NPM npm REQUIRED)
-find_program(QUORVANE_NPX npx REQUIRED)
+# Vite, Vitest and jsdom run on Node.js 20.19+, 22.13+ or 24+. When the
+# machine's node is older (Debian 12 ships 18) or missing,
+# scripts/install-deps.sh puts one in .tools/node; that one, when present, is
+# the one used. Every step below runs with its folder first on PATH, because
+# npm, npx and the tools' own scripts find their node through PATH.
+set(QUORVANE_TOOLS_NODE_BIN ${CMAKE_SOURCE_DIR}/.tools/node/bin)
+if(EXISTS ${QUORVANE_TOOLS_NODE_BIN}/node)
+  set(QUORVANE_NODE ${QUORVANE_TOOLS_NODE_BIN}/node)
+  set(QUORVANE_NPM ${QUORVANE_TOOLS_NODE_BIN}/npm)
+  set(QUORVANE_NPX ${QUORVANE_TOOLS_NODE_BIN}/npx)
+else()
+  find_program(QUORVANE_NODE node)
+  find_program(QUORVANE_NPM npm)
+  find_program(QUORVANE_NPX npx)
+endif()
+foreach(tool NODE NPM NPX)
+  if(NOT QUORVANE_${tool} OR NOT EXISTS ${QUORVANE_${tool}})
+    string(TOLOWER ${tool} name)
+    message(FATAL_ERROR " ${name} not found: the interface's build needs Node.js 20.19+, 22.13+ or 24+ with npm; bash scripts/install-deps.sh brings one")
+  endif()
+endforeach()
+execute_process(COMMAND ${QUORVANE_NODE} --version
+  OUTPUT_VARIABLE QUORVANE_NODE_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+  RESULT_VARIABLE QUORVANE_NODE_STATUS)
+string(REGEX MATCH "^v([0-9]+)\\.([0-9]+)\\." QUORVANE_NODE_MATCHED "${QUORVANE_NODE_VERSION}")
+set(QUORVANE_NODE_OK FALSE)
+if(QUORVANE_NODE_STATUS EQUAL 0 AND QUORVANE_NODE_MATCHED)
+  if((CMAKE_MATCH_1 EQUAL 20 AND CMAKE_MATCH_2 GREATER_EQUAL 19)
+     OR (CMAKE_MATCH_1 EQUAL 22 AND CMAKE_MATCH_2 GREATER_EQUAL 13)
+     OR CMAKE_MATCH_1 GREATER_EQUAL 24)
+    set(QUORVANE_NODE_OK TRUE)
+  endif()
+endif()
+if(NOT QUORVANE_NODE_OK)
+  message(FATAL_ERROR " Node.js ${QUORVANE_NODE_VERSION} (${QUORVANE_NODE}) is too old for the interface's build tools, which need 20.19+, 22.13+ or 24+: bash scripts/install-deps.sh brings one into .tools/node")
+endif()
+get_filename_component(QUORVANE_NODE_BIN ${QUORVANE_NODE} DIRECTORY)
+# npm's check for a newer npm of its own is noise in a build.
+set(QUORVANE_WITH_NODE ${CMAKE_COMMAND} -E env --modify PATH=path_list_prepend:${QUORVANE_NODE_BIN}
+  npm_config_update_notifier=false)
 find_program(QUORVANE_FLOCK flock REQUIRED)
 
 set(QUORVANE_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
@@ -24,7 +62,7 @@ set(QUORVANE_EMBEDDED_ASSETS ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 # (npm keeps its own copy of the lock in node_modules/.package-lock.json).
 add_custom_command(
   OUTPUT ${QUORVANE_NPM_STAMP} ${QUORVANE_UI_DIR}/node_modules/.package-lock.json
-  COMMAND ${QUORVANE_FLOCK} ${QUORVANE_UI_LOCK} ${QUORVANE_NPM} ci --no-audit --no-fund --loglevel=error
+  COMMAND ${QUORVANE_WITH_NODE} ${QUORVANE_FLOCK} ${QUORVANE_UI_LOCK} ${QUORVANE_NPM} ci --no-audit --no-fund --loglevel=error
   COMMAND ${CMAKE_COMMAND} -E touch ${QUORVANE_NPM_STAMP}
   DEPENDS ${QUORVANE_UI_LOCK} ${QUORVANE_UI_DIR}/package.json
   WORKING_DIRECTORY ${QUORVANE_UI_DIR}
@@ -39,7 +77,7 @@ set(QUORVANE_UI_CONFIGS
   ${QUORVANE_UI_DIR}/tsconfig.json)
 add_custom_command(
   OUTPUT ${QUORVANE_UI_DIST}/index.html
-  COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK}
+  COMMAND ${QUORVANE_WITH_NODE} ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK}
           ${QUORVANE_NPX} --no-install vite build --logLevel warn --outDir ${QUORVANE_UI_DIST} --emptyOutDir
   DEPENDS ${QUORVANE_NPM_STAMP} ${QUORVANE_UI_SOURCES} ${QUORVANE_UI_CONFIGS}
   WORKING_DIRECTORY ${QUORVANE_UI_DIR}
@@ -87,7 +125,8 @@ enable_testing()
 add_test(NAME ui_vitest
   COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install vitest run
   WORKING_DIRECTORY ${QUORVANE_UI_DIR})
-set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_COLOR=1")
+set_tests_properties(ui_vitest PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=true;NO_COLOR=1;npm_config_update_notifier=false"
+  ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${QUORVANE_NODE_BIN}")
 
 # Parts of the interface's types are written from native tables by a tool of
 # tools/: `ninja <name>` refreshes the checked-in copy ui/src/api/<file> and
@@ -114,4 +153,5 @@ quorvane_ts_generator(ui_commands tools/ts_commands.cpp commands.generated.ts qu
 add_test(NAME ui_typecheck
   COMMAND ${QUORVANE_FLOCK} --shared ${QUORVANE_UI_LOCK} ${QUORVANE_NPX} --no-install tsc -p .
   WORKING_DIRECTORY ${QUORVANE_UI_DIR})
-set_tests_properties(ui_typecheck PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_COLOR=1")
+set_tests_properties(ui_typecheck PROPERTIES TIMEOUT 300 ENVIRONMENT "NO_COLOR=1;npm_config_update_notifier=false"
+  ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${QUORVANE_NODE_BIN}")

@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+for tool in cmake ninja; do
+  command -v "$tool" >/dev/null || {
+    echo "build.sh: $tool not found: bash scripts/install-deps.sh installs it" >&2; exit 1; }
+done
 # Heavy translation units (Beast, coroutines, the record tables) take up to
 # about 2 GiB each: keep the job count within the machine's memory.
 mem_gib=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)
