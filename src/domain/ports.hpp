@@ -204,9 +204,22 @@ public:
     // clip.json and that no running capture writes, each video made whole
     // and measured. This default, for recorders that leave nothing behind,
     // finds none.
+    // A folder found still being written (locked) is not adopted then, but
+    // remembered: recover_released tries those folders again, without
+    // waiting for a lock, and adopts the ones released meanwhile that still
+    // hold a video and no clip.json.
     virtual Task<std::vector<InterruptedCapture>> recover_interrupted(StudioSettings settings) {
         (void)settings;
         co_return std::vector<InterruptedCapture>{};
+    }
+    virtual Task<ReleasedCaptures> recover_released() { co_return ReleasedCaptures{}; }
+    // Keeps `timeline` beside the video of the running capture `match_id`
+    // (replacing what was kept before); false, with nothing written, when
+    // that capture is not the running one.
+    virtual Task<bool> write_live_timeline(std::string match_id, LiveTimeline timeline) {
+        (void)match_id;
+        (void)timeline;
+        co_return false;
     }
 };
 
@@ -260,6 +273,22 @@ public:
                                                           const std::string& clip_id) {
         (void)folder;
         return read_bookmarks(clip_id);
+    }
+
+    // The live timeline that the recorder kept beside a capture's video
+    // (none when there is none), and its removal once the clip.json holds
+    // the timeline. These defaults, for stores where no recorder keeps one,
+    // find none and remove nothing.
+    virtual Result<std::optional<LiveTimeline>> read_live_timeline_in(const std::filesystem::path& folder,
+                                                                      const std::string& clip_id) {
+        (void)folder;
+        (void)clip_id;
+        return std::optional<LiveTimeline>{};
+    }
+    virtual Result<Unit> remove_live_timeline_in(const std::filesystem::path& folder, const std::string& clip_id) {
+        (void)folder;
+        (void)clip_id;
+        return Unit{};
     }
 };
 

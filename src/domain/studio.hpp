@@ -1,6 +1,7 @@
 #pragma once
 // Recording and clip studio records.
 
+#include "domain/lcu.hpp"
 #include "json/record.hpp"
 
 #include <cstdint>
@@ -78,6 +79,16 @@ struct BookmarksFile {
     friend bool operator==(const BookmarksFile&, const BookmarksFile&) = default;
 };
 
+// What the recording watcher has learned of the match a capture records,
+// kept beside the video while it runs (live-events.json) so that a capture
+// cut short still gets its timeline when it is adopted.
+struct LiveTimeline {
+    std::optional<double> game_time_base;
+    std::optional<std::string> local_player;
+    std::vector<LiveEvent> events;
+    friend bool operator==(const LiveTimeline&, const LiveTimeline&) = default;
+};
+
 struct RecordingState {
     bool running = false;
     std::optional<std::string> match_id;
@@ -126,7 +137,17 @@ struct InterruptedCapture {
     Encoder encoder = Encoder::X264;
     Resolution resolution = Resolution::P1080;
     FrameRate fps = FrameRate::Fps60;
+    // The clip folder it was found in.
+    std::filesystem::path folder;
     friend bool operator==(const InterruptedCapture&, const InterruptedCapture&) = default;
+};
+
+// A retry of the folders that a start found still being written (the
+// capture of a program that has just died, its ffmpeg finishing its file):
+// those adopted now, and how many are still held.
+struct ReleasedCaptures {
+    std::vector<InterruptedCapture> adopted;
+    std::size_t still_held = 0;
 };
 
 } // namespace quorvane::domain
@@ -250,6 +271,35 @@ struct Record<domain::Bookmark> {
     static constexpr std::string_view name = "Bookmark";
     static constexpr auto fields = std::make_tuple(
         required("offsetS", &T::offset_s));
+};
+
+// One live event as the game's API writes it.
+template <>
+struct Record<domain::LiveEvent> {
+    using T = domain::LiveEvent;
+    static constexpr std::string_view name = "LiveEvent";
+    static constexpr auto fields = std::make_tuple(
+        required("EventID", &T::event_id),
+        required("EventName", &T::event_name),
+        required("EventTime", &T::event_time),
+        optional("KillerName", &T::killer_name),
+        optional("VictimName", &T::victim_name),
+        optional("Recipient", &T::recipient),
+        defaulted("Assisters", &T::assisters),
+        optional("DragonType", &T::dragon_type),
+        optional("KillStreak", &T::kill_streak),
+        defaulted("Stolen", &T::stolen));
+};
+
+// live-events.json.
+template <>
+struct Record<domain::LiveTimeline> {
+    using T = domain::LiveTimeline;
+    static constexpr std::string_view name = "LiveTimeline";
+    static constexpr auto fields = std::make_tuple(
+        optional("gameTimeBase", &T::game_time_base),
+        optional("localPlayer", &T::local_player),
+        defaulted("events", &T::events));
 };
 
 // bookmarks.json: `{}` and `[]` both read as no bookmarks.

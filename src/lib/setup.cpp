@@ -57,10 +57,18 @@ application::WatcherOptions watcher_options() {
     return options;
 }
 // Captures cut short by a crash or a power loss become clips before the
-// watcher may start a capture of its own.
+// watcher may start a capture of its own; those still being finished by the
+// ffmpeg of a program that has just died, as soon as it lets them go.
+boost::asio::awaitable<void> adopt_released(std::shared_ptr<domain::RecorderPort> recorder,
+                                            std::shared_ptr<domain::ClipStorePort> clip_store) {
+    (void)co_await application::adopt_released_captures(std::move(recorder), std::move(clip_store));
+}
+
 boost::asio::awaitable<void> adopt_then_watch(application::WatcherPorts ports, application::WatcherOptions options,
                                               std::shared_ptr<domain::WatchedMatchSlot> watched) {
     (void)co_await application::adopt_interrupted_captures(ports.settings, ports.recorder, ports.clip_store);
+    base::spawn(adopt_released(ports.recorder, ports.clip_store),
+                "quorvane_lib::application::use_cases::adopt_interrupted_captures");
     co_await application::run_match_recording_watcher(std::move(ports), std::move(options), std::move(watched));
 }
 } // namespace

@@ -298,6 +298,11 @@ TEST_F(Watcher, AProgramStartedAgainDuringAMatchRecordsTheRest) {
         return fs::file_size(clip_dir() / "full.mp4", ec) > 0 && !ec;
     }, 20s));
     std::this_thread::sleep_for(3s);
+    // Past the last scripted event's game time, and a poll after it: the
+    // program dies with all of them collected.
+    ASSERT_TRUE(session_->wait_for_log("game_time_base = ", 20s)) << session_->log();
+    ASSERT_TRUE(wait_until([&] { return game_clock() > 6.0; }, 20s));
+    std::this_thread::sleep_for(1s);
     const pid_t program = session_->program_pid();
     ASSERT_GT(program, 0);
     pid_t ffmpeg = 0;
@@ -328,6 +333,21 @@ TEST_F(Watcher, AProgramStartedAgainDuringAMatchRecordsTheRest) {
                            1000.0;
     EXPECT_NEAR(first_length + second_length, covered, 4.0);
     EXPECT_LE(first.at("endedAt").as_int64(), second.at("startedAt").as_int64()) << "one after the other";
+    // The first clip's timeline is what the watcher had collected before the
+    // program died, placed as at a match's normal end.
+    std::multiset<std::string> expected_tags;
+    for (const auto& e : kEvents)
+        if (e.tag) expected_tags.insert(e.tag);
+    std::multiset<std::string> tags;
+    for (const auto& ev : first.at("events").as_array()) tags.insert(std::string(ev.at("tag").as_string()));
+    EXPECT_EQ(tags, expected_tags) << json::serialize(first);
+    // One base for all: the double kill came half a second of game time after
+    // the baron (both after the video's first frame).
+    std::map<std::string, double> offset_of;
+    for (const auto& ev : first.at("events").as_array())
+        offset_of[std::string(ev.at("tag").as_string())] = ev.at("videoOffsetS").to_number<double>();
+    EXPECT_NEAR(offset_of["double_kill"] - offset_of["baron"], 0.5, 0.01) << json::serialize(first);
+    EXPECT_FALSE(fs::exists(clip_dir() / "live-events.json"));
 }
 
 void Watcher::end_during_a_match(const std::function<void(Session&)>& end, const std::string& exit_line) {

@@ -23,6 +23,10 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace ff = quorvane::infrastructure::ffmpeg;
@@ -194,6 +198,13 @@ TEST_F(FfmpegCapture, StartAdoptsCutShortCapturesButNotARunningOneNorAnUnreadabl
                                          "-pix_fmt", "yuv420p", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4",
                                          (cut / "full.mp4").string()});
     std::ofstream(cut / "bookmarks.json") << R"({"bookmarks":[{"offsetS":1}]})";
+    // What the watcher had kept of its match: the game clock stood at 100 s
+    // at the video's first frame; the baron fell after the video's end.
+    std::ofstream(cut / "live-events.json")
+        << R"({"gameTimeBase":100.0,"localPlayer":"Nova","events":[)"
+           R"({"EventID":1,"EventName":"ChampionKill","EventTime":101.5,"KillerName":"Nova","Assisters":[]},)"
+           R"({"EventID":2,"EventName":"DragonKill","EventTime":102.0,"DragonType":"Fire","Stolen":false},)"
+           R"({"EventID":3,"EventName":"BaronKill","EventTime":200.0}]})";
     // Something that is no video.
     const fs::path junk = root / "EUW1_9";
     fs::create_directories(junk);
@@ -220,9 +231,11 @@ TEST_F(FfmpegCapture, StartAdoptsCutShortCapturesButNotARunningOneNorAnUnreadabl
     EXPECT_EQ((*clip)->resolution, Resolution::P720);
     EXPECT_EQ((*clip)->fps, FrameRate::Fps30);
     EXPECT_EQ((*clip)->source, ClipSource::Recorded);
-    ASSERT_EQ((*clip)->events.size(), 1u);
-    EXPECT_EQ((*clip)->events[0].kind, ClipEventKind::Bookmark);
-    EXPECT_EQ((*clip)->events[0].video_offset_s, 1.0);
+    std::vector<std::pair<ClipEventKind, double>> events;
+    for (const auto& e : (*clip)->events) events.emplace_back(e.kind, e.video_offset_s);
+    EXPECT_EQ(events, (std::vector<std::pair<ClipEventKind, double>>{
+                          {ClipEventKind::Bookmark, 1.0}, {ClipEventKind::Kill, 1.5}, {ClipEventKind::Dragon, 2.0}}));
+    EXPECT_FALSE(fs::exists(cut / "live-events.json")) << "the clip.json holds the timeline";
     EXPECT_FALSE(quorvane::testing::is_fragmented(cut / "full.mp4"));
 
     std::ifstream junk_in(junk / "full.mp4");
@@ -235,12 +248,52 @@ TEST_F(FfmpegCapture, StartAdoptsCutShortCapturesButNotARunningOneNorAnUnreadabl
     };
     EXPECT_TRUE(logged("WARN quorvane_lib::infrastructure::ffmpeg::recorder: cannot adopt \"" +
                        (junk / "full.mp4").string() + "\": unreadable video"));
-    EXPECT_TRUE(logged("\"" + (root / running).string() + "\" is being recorded; not adopted"));
+    EXPECT_TRUE(logged("\"" + (root / running).string() + "\" is still being written; adopted once it is released"));
     EXPECT_TRUE(logged("INFO quorvane_lib::application::use_cases::adopt_interrupted_captures: adopted interrupted "
                        "capture EUW1_8 (3s"));
+
+    // The retry leaves it be for as long as it runs, and gives up in time.
+    const auto later = run_sync(quorvane::application::adopt_released_captures(
+        other, state_.clip_store, quorvane::application::AdoptRetry{100ms, 500ms}));
+    EXPECT_TRUE(later.empty());
+    EXPECT_FALSE(fs::exists(root / running / "clip.json"));
 
     // The running capture still ends as a clip of its own.
     auto stopped = run_sync(cmd::studio_stop_recording(std::nullopt, state_));
     ASSERT_TRUE(stopped && *stopped);
     EXPECT_FALSE(quorvane::testing::is_fragmented(running_video));
+}
+
+// The program that recorded it has just died and its ffmpeg still finishes
+// the file (it holds the folder's lock): the start passes it over, and the
+// retry adopts it once the lock is let go, not before.
+TEST_F(FfmpegCapture, ACaptureStillBeingFinishedAtStartIsAdoptedOnceReleased) {
+    const fs::path folder = dir_ / "clips" / "EUW1_11";
+    fs::create_directories(folder);
+    run_program(beside_tests("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                         "testsrc2=size=320x240:rate=30", "-t", "2", "-c:v", "libx264", "-g", "30",
+                                         "-pix_fmt", "yuv420p", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4",
+                                         (folder / "full.mp4").string()});
+    const int held = ::open((folder / "capture.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    auto recorder = std::make_shared<ff::FfmpegRecorder>(app_);
+    EXPECT_TRUE(run_sync(quorvane::application::adopt_interrupted_captures(settings_, recorder, state_.clip_store))
+                    .empty());
+    std::atomic<bool> listed_while_held{true};
+    std::thread finisher([&] {
+        std::this_thread::sleep_for(1500ms);
+        listed_while_held = fs::exists(folder / "clip.json");
+        ::close(held);
+    });
+    const auto adopted = run_sync(quorvane::application::adopt_released_captures(
+        recorder, state_.clip_store, quorvane::application::AdoptRetry{200ms, 20s}));
+    finisher.join();
+    EXPECT_FALSE(listed_while_held);
+    EXPECT_EQ(adopted, std::vector<std::string>{"EUW1_11"});
+    auto clip = state_.clip_store->get_clip("EUW1_11");
+    ASSERT_TRUE(clip && *clip);
+    EXPECT_EQ((*clip)->duration_s, 2u);
+    EXPECT_EQ((*clip)->game_id, 11);
 }

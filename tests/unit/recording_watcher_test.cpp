@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 
 using namespace quorvane;
@@ -95,8 +97,24 @@ public:
     }
     domain::RecordingState recording_state() override { return {}; }
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::optional<std::uint64_t>{}; }
+    // Into the folder `folder_of` gives (when set), as the real recorder does
+    // beside the running capture's video.
+    domain::Task<bool> write_live_timeline(std::string match_id, domain::LiveTimeline timeline) override {
+        if (!running || *running != match_id) co_return false;
+        kept.push_back(timeline);
+        if (folder_of) {
+            const auto folder = folder_of(match_id);
+            std::filesystem::create_directories(folder);
+            auto written = infrastructure::clip_store::write_live_timeline_file(
+                folder / infrastructure::clip_store::kLiveTimelineFileName, timeline);
+            if (!written) co_return domain::infra(written.error());
+        }
+        co_return true;
+    }
 
     Result<domain::Unit> start_result = domain::Unit{};
+    std::vector<domain::LiveTimeline> kept;
+    std::function<std::filesystem::path(const std::string&)> folder_of;
     std::optional<std::string> running;
     std::uint64_t duration_s = 600;
     std::vector<std::string> started;
@@ -481,6 +499,47 @@ TEST_F(Watcher, AnExitStopKeepsTheWatchedMatchsGameIdAndEvents) {
     EXPECT_EQ(recorder->stops, 2);
     EXPECT_EQ(saved("EUW1_42"), clip);
     EXPECT_EQ(overlay->toasts, std::vector<bool>{false}) << "the watcher's stop found no capture";
+}
+
+// Every poll that learns something has the recorder keep the whole of what
+// is known beside the video; a poll that learns nothing writes nothing. The
+// match's end removes the kept copy once the clip.json holds the timeline.
+TEST_F(Watcher, WhatThePollsLearnIsKeptBesideTheVideoUntilTheClipHoldsIt) {
+    recorder->folder_of = [this](const std::string& id) { return library.store->clip_dir(id); };
+    lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("InProgress", 42),
+                             phase("InProgress", 42), phase("EndOfGame", 42)};
+    lcu->summoner.answers = {summoner("Nova", "EUW")};
+    live->clock.answers = {std::optional<double>{}, std::optional(64.5)};
+    live->events.answers = {std::optional<std::vector<LiveEvent>>{},
+                            std::optional(std::vector<LiveEvent>{event(3, "ChampionKill", 70.5, "Nova")}),
+                            std::optional(std::vector<LiveEvent>{}),
+                            std::optional(std::vector<LiveEvent>{event(7, "DragonKill", 80.5)})};
+    const auto on_disk = [this] {
+        auto read = library.store->read_live_timeline_in({}, "EUW1_42");
+        if (!read) throw std::runtime_error(read.error().display());
+        return *read;
+    };
+
+    cycle();
+    ASSERT_EQ(recorder->kept.size(), 1u) << "the local player";
+    EXPECT_EQ(recorder->kept[0].local_player, "Nova");
+    EXPECT_FALSE(recorder->kept[0].game_time_base);
+    EXPECT_EQ(on_disk(), recorder->kept[0]);
+    cycle();
+    ASSERT_EQ(recorder->kept.size(), 2u) << "the base and a kill";
+    EXPECT_EQ(recorder->kept[1].game_time_base, 62.5);
+    ASSERT_EQ(recorder->kept[1].events.size(), 1u);
+    EXPECT_EQ(recorder->kept[1].events[0].event_id, 3);
+    cycle();
+    EXPECT_EQ(recorder->kept.size(), 2u) << "nothing new";
+    cycle();
+    ASSERT_EQ(recorder->kept.size(), 3u);
+    ASSERT_EQ(recorder->kept[2].events.size(), 2u);
+    EXPECT_EQ(on_disk(), recorder->kept[2]);
+
+    cycle();
+    EXPECT_EQ(saved("EUW1_42").events.size(), 2u);
+    EXPECT_EQ(on_disk(), std::nullopt) << "removed once clip.json holds the timeline";
 }
 
 // A stop of another capture than the watched one (the match's capture was

@@ -48,7 +48,9 @@ enum class UnwatchedGameId { Null, FromClipId };
 // match that the capture records, then that match's live events and the
 // capture's bookmarks as the clip's event timeline. A capture that no
 // watched match claims gets its game id by `unwatched` and no live events.
-// A failed timeline is logged; the clip stays saved. The description given
+// Once the clip.json holds the timeline, the copy the recorder kept beside
+// the video for a crash (live-events.json) is removed. A failed timeline is
+// logged; the clip stays saved (and the kept copy too). The description given
 // back is the one saved before the timeline. Absent when nothing was
 // recording; a start still under way is waited for and stopped.
 boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_keeping_match(

@@ -76,19 +76,36 @@ boost::asio::awaitable<void> on_rising_edge(const WatcherPorts& ports, WatcherSt
     (void)state.watched->update(match_id, [&](WatchedMatch& m) { m.started = started_at; });
 }
 
+// What the watcher knows of the match, beside its video: a capture cut
+// short by the program's death keeps its live timeline for the adoption.
+boost::asio::awaitable<void> keep_live_timeline(const WatcherPorts& ports, const WatchedMatchSlot& watched,
+                                                std::string id) {
+    const auto match = watched.snapshot();
+    if (!match || match->clip_id != id) co_return;
+    domain::LiveTimeline timeline;
+    timeline.game_time_base = match->game_time_base;
+    timeline.local_player = match->local_player;
+    timeline.events = match->events;
+    auto kept = co_await ports.recorder->write_live_timeline(id, std::move(timeline));
+    if (!kept) log::warn_t(kModule, kTarget, "live events not kept: {}", kept.error().display());
+}
+
 // The port calls run without the slot's lock; what they give is applied to
 // the match only if it is still held (an exit stop may have taken it).
 boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMatchSlot& watched,
                                             const WatchedMatch& match, const WatcherOptions& options) {
     const std::string& id = match.clip_id;
+    bool learned = false;
     std::optional<double> base = match.game_time_base;
     if (!base) {
         auto t = co_await ports.live_client->game_time();
         if (t && *t) {
             const double ran = std::chrono::duration<double>(options.steady_now() - match.started).count();
             base = **t - ran;
-            if (watched.update(id, [&](WatchedMatch& m) { m.game_time_base = base; }))
+            if (watched.update(id, [&](WatchedMatch& m) { m.game_time_base = base; })) {
+                learned = true;
                 log::info_t(kModule, kTarget, "game_time_base = {:.1f}s", *base);
+            }
         }
     }
     std::optional<std::string> local_player = match.local_player;
@@ -96,22 +113,29 @@ boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMa
         auto summoner = co_await ports.lcu->current_summoner();
         if (summoner && *summoner && !(*summoner)->game_name.empty()) {
             local_player = (*summoner)->game_name;
-            if (watched.update(id, [&](WatchedMatch& m) { m.local_player = local_player; }))
+            if (watched.update(id, [&](WatchedMatch& m) { m.local_player = local_player; })) {
+                learned = true;
                 log::info_t(kModule, kTarget, "local player (LCU) = {}", *local_player);
+            }
         }
     }
     if (!local_player) {
         auto name = co_await ports.live_client->active_player_name();
         if (name && *name) {
             local_player = **name;
-            if (watched.update(id, [&](WatchedMatch& m) { m.local_player = local_player; }))
+            if (watched.update(id, [&](WatchedMatch& m) { m.local_player = local_player; })) {
+                learned = true;
                 log::info_t(kModule, kTarget, "local player (LiveClient) = {}", *local_player);
+            }
         }
     }
     // A later part's video begins in the middle of the game, whose API
     // answers every event since its start: without the base the events of
     // the part cannot be told from those before it, so they wait for it.
-    if (match.part > 1 && !base) co_return;
+    if (match.part > 1 && !base) {
+        if (learned) co_await keep_live_timeline(ports, watched, id);
+        co_return;
+    }
     auto events = co_await ports.live_client->events_since(match.last_event_id);
     if (!events) {
         log::debug_t(kModule, kTarget, "live event poll: {}", events.error().display());
@@ -123,9 +147,11 @@ boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMa
                 // Before this part's first frame: in an earlier part, or in no video.
                 if (part > 1 && e.event_time < *base) continue;
                 m.events.push_back(std::move(e));
+                learned = true;
             }
         });
     }
+    if (learned) co_await keep_live_timeline(ports, watched, id);
 }
 
 boost::asio::awaitable<void> on_falling_edge(const WatcherPorts& ports, WatcherState& state) {

@@ -12,6 +12,11 @@
 // not exist or is empty. Its timeline holds the live events from its own
 // start on, at offsets from that start.
 //
+// After every poll that learned something (the game-time base, the local
+// player, new events) the recorder keeps all of it beside the capture's
+// video (live-events.json): when the program dies, the adoption at the next
+// start builds the clip's timeline from it as the match's end would have.
+//
 // The loop sleeps one period (2 s) before every cycle, the first included,
 // and runs the cycles one after another: a slow cycle (a start with encoder
 // detection, a stop that waits for ffmpeg) delays the next, and two never

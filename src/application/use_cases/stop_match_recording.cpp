@@ -55,7 +55,12 @@ boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop
         auto finalized = finalize_clip_events(clip_store, clip.match_id, clip.duration_s, match->events,
                                               match->game_time_base.value_or(0.0), match->local_player.value_or(""),
                                               capture.folder);
-        if (!finalized) log::warn_t(kModule, kTarget, "event finalize failed: {}", finalized.error().display());
+        if (!finalized) {
+            log::warn_t(kModule, kTarget, "event finalize failed: {}", finalized.error().display());
+        } else if (auto removed = clip_store->remove_live_timeline_in(capture.folder, clip.match_id); !removed) {
+            // The clip.json holds the timeline; the kept copy only takes room.
+            log::warn_t(kModule, kTarget, "{}", removed.error().display());
+        }
     }
     co_return std::optional<domain::ClipMetadata>(std::move(clip));
 }

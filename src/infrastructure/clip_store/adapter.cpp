@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quorvane::infrastructure::clip_store {
 
@@ -136,6 +138,12 @@ std::expected<void, std::string> append_bookmark(const fs::path& path, std::uint
         if (ec) return std::unexpected(ec.message());
     }
     if (auto written = base::write_file_atomically(path, text); !written)
+        return std::unexpected(written.error().message());
+    return {};
+}
+
+std::expected<void, std::string> write_live_timeline_file(const fs::path& path, const domain::LiveTimeline& timeline) {
+    if (auto written = base::write_file_atomically(path, json::to_text(timeline)); !written)
         return std::unexpected(written.error().message());
     return {};
 }
@@ -290,6 +298,45 @@ Result<std::vector<double>> ClipStoreAdapter::read_bookmarks_in(const fs::path& 
     offsets.reserve(file->bookmarks.size());
     for (const auto& b : file->bookmarks) offsets.push_back(static_cast<double>(b.offset_s));
     return offsets;
+}
+
+// The clip folder that `folder` names (its root joined with the id), or the
+// one of the id under the current root when `folder` is empty.
+Result<fs::path> ClipStoreAdapter::fixed_root(const fs::path& folder, const std::string& clip_id) {
+    if (!domain::is_valid_clip_id(clip_id)) return invalid_id(clip_id);
+    if (folder.empty()) return clip_root();
+    if (folder.filename() != clip_id) return invalid_id(folder.filename().string());
+    return folder.parent_path();
+}
+
+Result<std::optional<domain::LiveTimeline>> ClipStoreAdapter::read_live_timeline_in(const fs::path& clip_folder,
+                                                                                    const std::string& clip_id) {
+    QV_TRY(root, fixed_root(clip_folder, clip_id));
+    auto folder = open_plain_subfolder(*root, clip_id);
+    if (!folder) {
+        if (is_not_found(folder.error())) return std::optional<domain::LiveTimeline>{};
+        return domain::infra("read live-events.json: " + folder.error().message());
+    }
+    auto bytes = base::read_whole_file_at(folder->get(), std::string(kLiveTimelineFileName));
+    if (!bytes) {
+        if (is_not_found(bytes.error())) return std::optional<domain::LiveTimeline>{};
+        return domain::infra("read live-events.json: " + bytes.error().message());
+    }
+    auto timeline = json::from_text<domain::LiveTimeline>(*bytes);
+    if (!timeline) return domain::infra("parse live-events.json: " + timeline.error().to_string());
+    return std::optional<domain::LiveTimeline>(std::move(*timeline));
+}
+
+Result<Unit> ClipStoreAdapter::remove_live_timeline_in(const fs::path& clip_folder, const std::string& clip_id) {
+    QV_TRY(root, fixed_root(clip_folder, clip_id));
+    auto folder = open_plain_subfolder(*root, clip_id);
+    if (!folder) {
+        if (is_not_found(folder.error())) return Unit{};
+        return domain::infra("remove live-events.json: " + folder.error().message());
+    }
+    if (::unlinkat(folder->get(), kLiveTimelineFileName, 0) != 0 && errno != ENOENT)
+        return domain::infra("remove live-events.json: " + base::last_error().message());
+    return Unit{};
 }
 
 } // namespace quorvane::infrastructure::clip_store

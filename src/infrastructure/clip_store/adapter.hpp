@@ -1,7 +1,11 @@
 #pragma once
 // The clip library on disk behind ClipStorePort: one folder per clip under
 // the clip root, holding clip.json (the clip's description), full.mp4 (the
-// video) and bookmarks.json (the bookmarks set during the match).
+// video) and bookmarks.json (the bookmarks set during the match); while a
+// capture runs, also live-events.json (what the watcher has learned of the
+// match, for an adoption if the program dies) and capture.lock. Only
+// clip.json makes a folder a clip; the other files are counted in the size
+// and go with the folder when it is deleted.
 //
 // The root is the `outputDir` of the studio settings when it is not empty,
 // else `default_clip_root()`. The adapter keeps nothing between calls: every
@@ -26,6 +30,7 @@ namespace quorvane::infrastructure::clip_store {
 inline constexpr const char* kClipFileName = "clip.json";
 inline constexpr const char* kVideoFileName = "full.mp4";
 inline constexpr const char* kBookmarksFileName = "bookmarks.json";
+inline constexpr const char* kLiveTimelineFileName = "live-events.json";
 
 // $USERPROFILE/.quorvane/clips, or $HOME/.quorvane/clips when USERPROFILE is
 // not set; absent when neither is set.
@@ -40,6 +45,11 @@ std::expected<domain::BookmarksFile, std::string> read_bookmarks_file(const std:
 // that does not read as a bookmarks file is left as it is and its error is
 // returned. The file is replaced atomically.
 std::expected<void, std::string> append_bookmark(const std::filesystem::path& path, std::uint64_t offset_s);
+
+// Replaces the live timeline file at `path` atomically (a death while it is
+// written leaves the previous one). The error is the system's text.
+std::expected<void, std::string> write_live_timeline_file(const std::filesystem::path& path,
+                                                          const domain::LiveTimeline& timeline);
 
 class ClipStoreAdapter final : public domain::ClipStorePort {
 public:
@@ -63,12 +73,17 @@ public:
                                         const std::function<void(domain::ClipMetadata&)>& change) override;
     domain::Result<std::vector<double>> read_bookmarks_in(const std::filesystem::path& folder,
                                                           const std::string& clip_id) override;
+    domain::Result<std::optional<domain::LiveTimeline>> read_live_timeline_in(const std::filesystem::path& folder,
+                                                                              const std::string& clip_id) override;
+    domain::Result<domain::Unit> remove_live_timeline_in(const std::filesystem::path& folder,
+                                                         const std::string& clip_id) override;
 
     // The clip root from the current settings: `outputDir`, else the default
     // root; "no home directory" when there is none.
     domain::Result<std::filesystem::path> clip_root();
 
 private:
+    domain::Result<std::filesystem::path> fixed_root(const std::filesystem::path& folder, const std::string& clip_id);
     domain::Result<domain::Unit> save_under(const std::filesystem::path& root, const domain::ClipMetadata& clip);
     domain::Result<bool> update_under(const std::filesystem::path& root, const std::string& clip_id,
                                       const std::function<void(domain::ClipMetadata&)>& change);

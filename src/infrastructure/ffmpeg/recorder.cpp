@@ -381,29 +381,85 @@ domain::Task<std::vector<domain::InterruptedCapture>> FfmpegRecorder::recover_in
     std::error_code ec;
     const fs::path absolute_root = fs::absolute(root, ec);
     if (ec) co_return found;
+    std::vector<fs::path> held;
     for (const std::string& name : *names) {
         if (!domain::is_valid_clip_id(name)) continue;
         const fs::path folder = absolute_root / name;
         if (fs::exists(folder / clip_store::kClipFileName, ec) || ec) continue;
         if (!fs::is_regular_file(folder / clip_store::kVideoFileName, ec)) continue;
         auto adopted = co_await recover_folder(folder, name);
-        if (adopted) found.push_back(std::move(*adopted));
+        if (adopted.capture) found.push_back(std::move(*adopted.capture));
+        else if (adopted.held) {
+            log::info_t(kModule, kTarget, "{} is still being written; adopted once it is released",
+                        clip_store::quoted_path(folder));
+            held.push_back(folder);
+        }
+    }
+    {
+        const std::lock_guard lock(held_mutex_);
+        held_ = std::move(held);
     }
     co_return found;
 }
 
-boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder::recover_folder(fs::path folder,
-                                                                                               std::string match_id) {
+domain::Task<domain::ReleasedCaptures> FfmpegRecorder::recover_released() {
+    std::vector<fs::path> folders;
+    {
+        const std::lock_guard lock(held_mutex_);
+        folders = held_;
+    }
+    domain::ReleasedCaptures out;
+    std::vector<fs::path> still;
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        // Made a clip meanwhile, or taken away: nothing is left to adopt.
+        if (fs::exists(folder / clip_store::kClipFileName, ec) || ec) continue;
+        if (!fs::is_regular_file(folder / clip_store::kVideoFileName, ec)) continue;
+        auto adopted = co_await recover_folder(folder, folder.filename().string());
+        if (adopted.capture) out.adopted.push_back(std::move(*adopted.capture));
+        else if (adopted.held) still.push_back(folder);
+    }
+    out.still_held = still.size();
+    {
+        const std::lock_guard lock(held_mutex_);
+        held_ = std::move(still);
+    }
+    co_return out;
+}
+
+domain::Task<bool> FfmpegRecorder::write_live_timeline(std::string match_id_ref, domain::LiveTimeline timeline_ref) {
+    const std::string match_id = match_id_ref;
+    auto guard = co_await mutex_.lock();
+    if (!active_ || active_->match_id != match_id) co_return false;
+    const fs::path file = active_->output.parent_path() / clip_store::kLiveTimelineFileName;
+    auto write = [file, timeline = std::move(timeline_ref)] { return clip_store::write_live_timeline_file(file, timeline); };
+    auto written = co_await base::blocking(std::move(write));
+    if (!written) co_return domain::infra("live timeline write: " + written.error());
+    co_return true;
+}
+
+boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_folder(fs::path folder,
+                                                                                     std::string match_id) {
     const fs::path video = folder / clip_store::kVideoFileName;
-    auto lock = try_lock_folder(folder);
+    FolderRecovery none;
+    FolderRecovery held;
+    held.held = true;
+    std::expected<base::Fd, std::error_code> lock = std::unexpected(std::error_code{});
+    {
+        // Never while a start of this recorder is under way (it may stand
+        // between its claim of the video and its lock), never the folder of
+        // its own capture.
+        auto busy = mutex_.try_lock();
+        if (!busy) co_return held;
+        if (active_ && active_->output.parent_path().lexically_normal() == folder.lexically_normal()) co_return none;
+        lock = try_lock_folder(folder);
+    }
     if (!lock) {
-        if (lock.error() == std::errc::resource_unavailable_try_again || lock.error() == std::errc::operation_would_block) {
-            log::info_t(kModule, kTarget, "{} is being recorded; not adopted", clip_store::quoted_path(folder));
-        } else {
-            log::warn_t(kModule, kTarget, "cannot adopt {}: lock: {}", clip_store::quoted_path(folder),
-                        lock.error().message());
-        }
-        co_return std::nullopt;
+        if (lock.error() == std::errc::resource_unavailable_try_again || lock.error() == std::errc::operation_would_block)
+            co_return held;
+        log::warn_t(kModule, kTarget, "cannot adopt {}: lock: {}", clip_store::quoted_path(folder),
+                    lock.error().message());
+        co_return none;
     }
     // How it was recorded, when its capture said so.
     std::optional<CaptureNote> note;
@@ -417,7 +473,7 @@ boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder
     if (!probed) {
         log::warn_t(kModule, kTarget, "cannot adopt {}: unreadable video: {}; left as it is",
                     clip_store::quoted_path(video), probed.error());
-        co_return std::nullopt;
+        co_return none;
     }
     // A power loss may have cut the last frame short; the copy ends before it.
     const auto whole = co_await whole_frames_of_cut_video(app_, video);
@@ -442,8 +498,11 @@ boost::asio::awaitable<std::optional<domain::InterruptedCapture>> FfmpegRecorder
     capture.resolution = note ? note->resolution : resolution_of_height(probed->height);
     capture.fps = note ? note->fps : probed->fps > 0 && probed->fps <= 45 ? domain::FrameRate::Fps30
                                                                            : domain::FrameRate::Fps60;
+    capture.folder = folder;
     unlock_folder(folder, *lock);
-    co_return capture;
+    FolderRecovery adopted;
+    adopted.capture = std::move(capture);
+    co_return adopted;
 }
 
 } // namespace quorvane::infrastructure::ffmpeg

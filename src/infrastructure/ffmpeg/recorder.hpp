@@ -28,7 +28,15 @@
 //   fragmented file stays, with a WARN) and the size is that file's;
 // - recover_interrupted adopts, at start, the folders with a video, no
 //   clip.json and no held lock: video indexed, measured with ffprobe;
-//   unreadable videos are left as they are, with a WARN;
+//   unreadable videos are left as they are, with a WARN. A folder whose
+//   lock is still held (the ffmpeg of a program that has just died,
+//   finishing its file) is remembered, and recover_released tries its lock
+//   again without waiting. The folder of this recorder's own capture is
+//   never adopted: its lock is held, and it is checked besides;
+// - write_live_timeline keeps the watcher's live timeline in the running
+//   capture's folder (live-events.json, replaced atomically), under the
+//   same lock as bookmarks, so nothing is written there once a stop has
+//   taken the capture;
 // - one FIFO async lock serialises start, the take of stop and bookmarks;
 //   recording_state only tries it. A start holds it while its settings are
 //   made ready (encoder detection), so a stop asked for meanwhile stops the
@@ -50,6 +58,7 @@
 #include <string_view>
 #include <vector>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace quorvane::infrastructure::ffmpeg {
@@ -78,6 +87,8 @@ public:
     domain::RecordingState recording_state() override;
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override;
     domain::Task<std::vector<domain::InterruptedCapture>> recover_interrupted(domain::StudioSettings settings) override;
+    domain::Task<domain::ReleasedCaptures> recover_released() override;
+    domain::Task<bool> write_live_timeline(std::string match_id, domain::LiveTimeline timeline) override;
 
 private:
     struct Active;
@@ -93,14 +104,22 @@ private:
     // The start itself, with the lock held and no capture active.
     domain::Task<domain::Unit> start_locked(std::string match_id, domain::StudioSettings settings,
                                             ShellMonitors monitors);
-    boost::asio::awaitable<std::optional<domain::InterruptedCapture>> recover_folder(std::filesystem::path folder,
-                                                                                    std::string match_id);
+    // An adoption of one folder: the capture, or none with `held` when its
+    // lock is still held (worth trying again).
+    struct FolderRecovery {
+        std::optional<domain::InterruptedCapture> capture;
+        bool held = false;
+    };
+    boost::asio::awaitable<FolderRecovery> recover_folder(std::filesystem::path folder, std::string match_id);
 
     platform::AppHandle app_;
     RecorderOptions options_;
     AsyncMutex mutex_;
     std::unique_ptr<Active> active_; // guarded by mutex_
     std::atomic<int> starting_{0};   // starts between their call and their end
+    // Folders found still being written at start, for recover_released.
+    std::mutex held_mutex_;
+    std::vector<std::filesystem::path> held_; // guarded by held_mutex_
 };
 
 } // namespace quorvane::infrastructure::ffmpeg
