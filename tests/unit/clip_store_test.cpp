@@ -1,5 +1,6 @@
 // The clip library on disk: the root rule, the listing, single clips, the
-// size walk, the purge, the id rule and the bookmarks file.
+// size walk, the purge, the id rule, the bookmarks file and the kept live
+// timeline.
 
 #include "domain/clip_id.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
@@ -586,4 +587,49 @@ TEST_F(ClipStoreTest, ReadBookmarksKeepsFileOrder) {
     write_file(root / "EUW1_2" / "bookmarks.json", "{}\n");
     EXPECT_TRUE(store->read_bookmarks("EUW1_2").value().empty());
     EXPECT_TRUE(cs::read_bookmarks_file(root / "nothing" / "bookmarks.json").value().bookmarks.empty());
+}
+
+// The live timeline kept beside a capture's video: written and read back
+// whole, in the folder given whatever the root; a bad file is an error, not
+// an empty timeline; its removal leaves the clip; a clip that still holds
+// one is listed, measured with it and deleted with it.
+TEST_F(ClipStoreTest, TheKeptLiveTimelineIsReadRemovedAndNeverInTheWay) {
+    const fs::path folder = base / "kept" / "EUW1_5";
+    EXPECT_EQ(store->read_live_timeline_in(folder, "EUW1_5").value(), std::nullopt) << "no folder yet";
+    LiveTimeline timeline;
+    timeline.game_time_base = -1.25;
+    timeline.local_player = "Nova#EUW";
+    LiveEvent kill;
+    kill.event_id = 3;
+    kill.event_name = "ChampionKill";
+    kill.event_time = 70.5;
+    kill.killer_name = "Nova";
+    kill.assisters = {"Ally"};
+    LiveEvent dragon;
+    dragon.event_id = 4;
+    dragon.event_name = "DragonKill";
+    dragon.event_time = 80;
+    dragon.dragon_type = "Fire";
+    dragon.stolen = true;
+    timeline.events = {kill, dragon};
+    fs::create_directories(folder);
+    ASSERT_TRUE(cs::write_live_timeline_file(folder / "live-events.json", timeline));
+    EXPECT_EQ(store->read_live_timeline_in(folder, "EUW1_5").value(), timeline);
+    EXPECT_NE(read_file(folder / "live-events.json").find("\"EventName\":\"DragonKill\""), std::string::npos);
+    EXPECT_FALSE(store->read_live_timeline_in(folder.parent_path() / "other", "EUW1_5"));
+    ASSERT_TRUE(store->remove_live_timeline_in(folder, "EUW1_5"));
+    EXPECT_FALSE(fs::exists(folder / "live-events.json"));
+    EXPECT_TRUE(store->remove_live_timeline_in(folder, "EUW1_5")) << "nothing left to remove";
+
+    write_file(root / "EUW1_6" / "live-events.json", "{");
+    auto bad = store->read_live_timeline_in({}, "EUW1_6");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().display().rfind("infrastructure failure: parse live-events.json: ", 0), 0u)
+        << bad.error().display();
+    put_clip(root / "EUW1_6", clip("EUW1_6", 1, 10), true);
+    EXPECT_EQ(ids(store->list_clips().value()), std::vector<std::string>{"EUW1_6"});
+    EXPECT_EQ(store->storage_size().value(), cs::dir_size(root / "EUW1_6"));
+    EXPECT_GT(cs::dir_size(root / "EUW1_6"), 10u + read_file(root / "EUW1_6" / "clip.json").size());
+    ASSERT_TRUE(store->delete_clip("EUW1_6"));
+    EXPECT_FALSE(fs::exists(root / "EUW1_6"));
 }
