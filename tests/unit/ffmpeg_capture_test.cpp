@@ -297,3 +297,26 @@ TEST_F(FfmpegCapture, ACaptureStillBeingFinishedAtStartIsAdoptedOnceReleased) {
     EXPECT_EQ((*clip)->duration_s, 2u);
     EXPECT_EQ((*clip)->game_id, 11);
 }
+
+// A capture stopped without its clip.json yet (the moment between the stop
+// and the save): the recorder that made it never adopts it; another start of
+// the program would.
+TEST_F(FfmpegCapture, ARecorderNeverAdoptsAFolderOfItsOwnCapture) {
+    const std::string id = "MANUAL-1700000000002";
+    ASSERT_TRUE(run_sync(cmd::studio_start_recording(id, state_)));
+    const fs::path video = dir_ / "clips" / id / "full.mp4";
+    std::error_code ec;
+    for (int i = 0; i < 100 && (fs::file_size(video, ec) == 0 || ec); ++i) std::this_thread::sleep_for(100ms);
+    auto stopped = run_sync(state_.recorder->stop());
+    ASSERT_TRUE(stopped && *stopped);
+    ASSERT_FALSE(fs::exists(video.parent_path() / "clip.json"));
+
+    const StudioSettings settings = settings_->load_settings().value();
+    auto own = run_sync(state_.recorder->recover_interrupted(settings));
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->empty());
+    EXPECT_FALSE(fs::exists(video.parent_path() / "clip.json"));
+    auto other = std::make_shared<ff::FfmpegRecorder>(app_);
+    EXPECT_EQ(run_sync(quorvane::application::adopt_interrupted_captures(settings_, other, state_.clip_store)),
+              std::vector<std::string>{id});
+}

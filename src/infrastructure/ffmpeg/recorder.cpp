@@ -226,6 +226,12 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
         if (claimed == std::errc::file_exists) co_return domain::infra("clip already exists");
         co_return domain::infra("create clip file: " + claimed.message());
     }
+    {
+        // Its video is this recorder's from now on: never one to adopt, not
+        // even between the stop's release of the lock and its clip.json.
+        const std::lock_guard own(held_mutex_);
+        own_folders_.insert(folder.lexically_normal());
+    }
 
     const EncoderChoice choice = encoder_choice(settings.encoder);
     // The folder is locked for as long as this capture or its ffmpeg runs, so
@@ -447,11 +453,14 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
     std::expected<base::Fd, std::error_code> lock = std::unexpected(std::error_code{});
     {
         // Never while a start of this recorder is under way (it may stand
-        // between its claim of the video and its lock), never the folder of
-        // its own capture.
+        // between its claim of the video and its lock), never a folder that
+        // one of its own captures wrote.
         auto busy = mutex_.try_lock();
         if (!busy) co_return held;
-        if (active_ && active_->output.parent_path().lexically_normal() == folder.lexically_normal()) co_return none;
+        {
+            const std::lock_guard own(held_mutex_);
+            if (own_folders_.contains(folder.lexically_normal())) co_return none;
+        }
         lock = try_lock_folder(folder);
     }
     if (!lock) {

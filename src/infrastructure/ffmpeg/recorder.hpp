@@ -31,8 +31,10 @@
 //   unreadable videos are left as they are, with a WARN. A folder whose
 //   lock is still held (the ffmpeg of a program that has just died,
 //   finishing its file) is remembered, and recover_released tries its lock
-//   again without waiting. The folder of this recorder's own capture is
-//   never adopted: its lock is held, and it is checked besides;
+//   again without waiting. A folder that one of this recorder's own
+//   captures wrote is never adopted (its lock is held while it runs, and
+//   the recorder remembers it besides, for the moment between the stop's
+//   release of the lock and its clip.json);
 // - write_live_timeline keeps the watcher's live timeline in the running
 //   capture's folder (live-events.json, replaced atomically), under the
 //   same lock as bookmarks, so nothing is written there once a stop has
@@ -59,6 +61,7 @@
 #include <vector>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 
 namespace quorvane::infrastructure::ffmpeg {
@@ -117,9 +120,11 @@ private:
     AsyncMutex mutex_;
     std::unique_ptr<Active> active_; // guarded by mutex_
     std::atomic<int> starting_{0};   // starts between their call and their end
-    // Folders found still being written at start, for recover_released.
+    // Folders found still being written at start, for recover_released, and
+    // the folders of this recorder's own captures, which it never adopts.
     std::mutex held_mutex_;
-    std::vector<std::filesystem::path> held_; // guarded by held_mutex_
+    std::vector<std::filesystem::path> held_;      // guarded by held_mutex_
+    std::set<std::filesystem::path> own_folders_;  // guarded by held_mutex_
 };
 
 } // namespace quorvane::infrastructure::ffmpeg
