@@ -70,7 +70,12 @@ std::expected<void, std::string> write_install_record(const std::filesystem::pat
         }
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    // The descriptor is closed whether or not the flush worked.
+    const bool flushed = ::fsync(fd) == 0;
+    const int flush_errno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!flushed || !closed) {
+        if (!flushed) errno = flush_errno;
         auto why = failure("cannot flush", temp);
         ::unlink(temp.c_str());
         return why;

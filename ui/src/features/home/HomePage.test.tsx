@@ -5,7 +5,7 @@ import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_SETTINGS, setInstallationSettingsForTests } from "../../api/settings";
 import { createQueryClient } from "../../cache/queryClient";
-import { installFakeShell } from "../../test/fakeShell";
+import { installFakeShell, type FakeShell } from "../../test/fakeShell";
 import { HomePage } from "./HomePage";
 
 const SEASONS = [
@@ -18,6 +18,7 @@ function Where() {
   return <output data-testid="where">{l.pathname + l.search}</output>;
 }
 
+let shell: FakeShell;
 let fetchCalls: { url: string; init: RequestInit }[];
 let answer: () => Response;
 
@@ -37,7 +38,7 @@ function show(token: string) {
 }
 
 beforeEach(() => {
-  installFakeShell({
+  shell = installFakeShell({
     get_seasons: () => SEASONS,
     load_cached_summoner: () => null,
     get_current_summoner: () => null,
@@ -116,5 +117,23 @@ describe("HomePage, first visit", () => {
     fireEvent.change(nameBox(), { target: { value: "ab" } });
     fireEvent.change(tagBox(), { target: { value: "e-" } });
     expect(screen.getAllByRole("alert").map((a) => a.textContent)).toEqual(["✗ Nom : Minimum 3 caractères ✗ Tag : Minimum 3 caractères"]);
+  });
+});
+
+describe("HomePage, dashboard", () => {
+  it("links to the player's profile with the name and tag as the client has them, percent-encoded", async () => {
+    const summoner = { puuid: "p-1", gameName: "Nova Lumière", tagLine: "euw", summonerLevel: 30, profileIconId: 1 };
+    shell.on("get_current_summoner", () => summoner);
+    shell.on("get_profile_by_riot_id", () => ({
+      puuid: "p-1", gameName: "Nova Lumière", tagLine: "EUW", region: "euw1", summonerLevel: 30, profileIconId: 1,
+      lastCrawledAt: Date.now(), ranks: [], topMasteries: [], masteryScore: 0, championsPlayed: 0,
+      aggregate: { gamesCount: 0, wins: 0, losses: 0, avgKda: 0, avgCsPerMin: 0, avgVisionScore: 0, topChampions: [] },
+    }));
+    shell.on("get_match_history", () => []);
+    shell.on("list_local_replays", () => []);
+    show("tok");
+    const myProfile = await screen.findByRole("link", { name: "Ouvrir le profil complet de Nova Lumière" });
+    const seeAll = screen.getByRole("link", { name: "Tout voir →" });
+    expect([myProfile.getAttribute("href"), seeAll.getAttribute("href")]).toEqual(["/p/Nova%20Lumi%C3%A8re/euw", "/p/Nova%20Lumi%C3%A8re/euw"]);
   });
 });
