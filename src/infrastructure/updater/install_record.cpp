@@ -1,13 +1,10 @@
 #include "infrastructure/updater/install_record.hpp"
 
+#include "base/files.hpp"
 #include "json/json.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace quorvane::infrastructure::updater {
 
@@ -48,43 +45,12 @@ std::optional<InstallRecord> read_install_record(const std::filesystem::path& fi
 }
 
 std::expected<void, std::string> write_install_record(const std::filesystem::path& file, const InstallRecord& record) {
-    auto failure = [](std::string_view what, const std::filesystem::path& p) {
-        return std::unexpected(std::string(what) + " " + p.string() + ": " + std::strerror(errno));
-    };
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const std::string text =
         json::to_text(InstallRecordDto{record.installed_version, record.from_version, record.reported});
-    std::string temp = file.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return failure("cannot create a file beside", file);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            auto why = failure("cannot write", temp);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return why;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    // The descriptor is closed whether or not the flush worked.
-    const bool flushed = ::fsync(fd) == 0;
-    const int flush_errno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!flushed || !closed) {
-        if (!flushed) errno = flush_errno;
-        auto why = failure("cannot flush", temp);
-        ::unlink(temp.c_str());
-        return why;
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        auto why = failure("cannot replace", file);
-        ::unlink(temp.c_str());
-        return why;
-    }
+    if (auto written = base::write_file_atomically(file, text); !written)
+        return std::unexpected("cannot write " + file.string() + ": " + written.error().message());
     return {};
 }
 
