@@ -624,3 +624,32 @@ TEST_F(RecorderTest, TheClipFolderIsFixedWhenTheCaptureStarts) {
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ(listed->front(), *clip);
 }
+
+// An ffprobe that never answers (a stalled mount, a damaged file) must not
+// hold up the adoption at start, which everything recorded waits for: it is
+// killed at its deadline, the video counts as unreadable and its folder is
+// left as it is.
+TEST_F(RecorderTest, AHungFfprobeAtAdoptionIsKilledAndTheVideoLeftAsUnreadable) {
+    const fs::path probe_pid = dir_ / "ffprobe.pid";
+    const fs::path ffprobe = dir_ / "ffprobe";
+    std::ofstream(ffprobe) << "#!/bin/sh\necho $$ > '" << probe_pid.string() << "'\nexec sleep 30\n";
+    fs::permissions(ffprobe, fs::perms::owner_all);
+    app_->set_sidecar("ffprobe", ffprobe);
+    const fs::path folder = root_ / "MANUAL-1700000000000";
+    fs::create_directories(folder);
+    std::ofstream(folder / "full.mp4") << "cut short";
+
+    quorvane::log::Capture logs;
+    ff::RecorderOptions options;
+    options.probe_wait = 300ms;
+    auto rec = recorder(std::move(options));
+    const auto begin = std::chrono::steady_clock::now();
+    const auto adopted = run_sync(rec->recover_interrupted(settings_));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    ASSERT_TRUE(adopted.has_value());
+    EXPECT_TRUE(adopted->empty());
+    EXPECT_TRUE(process_gone(probe_pid)) << "ffprobe outlived its deadline";
+    EXPECT_TRUE(wait_for_line(logs, "unreadable video: ffprobe did not end within 300 ms, killed; left as it is"));
+    EXPECT_EQ(read_file(folder / "full.mp4"), "cut short");
+    EXPECT_FALSE(fs::exists(folder / "clip.json"));
+}

@@ -146,8 +146,7 @@ struct FfmpegRecorder::Active {
     domain::Resolution resolution = domain::Resolution::P1080;
     domain::FrameRate fps = domain::FrameRate::Fps60;
     // The folder's lock; ffmpeg holds it too, for as long as it runs.
-    base::Fd lock;
-};
+    base::Fd lock;};
 
 FfmpegRecorder::FfmpegRecorder(platform::AppHandle app, RecorderOptions options)
     : app_(std::move(app)), options_(std::move(options)) {}
@@ -478,19 +477,19 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
     struct stat st {};
     const bool stated = ::stat(video.c_str(), &st) == 0;
 
-    auto probed = co_await probe_video(app_, video);
+    auto probed = co_await probe_video(app_, video, options_.probe_wait);
     if (!probed) {
         log::warn_t(kModule, kTarget, "cannot adopt {}: unreadable video: {}; left as it is",
                     clip_store::quoted_path(video), probed.error());
         co_return none;
     }
     // A power loss may have cut the last frame short; the copy ends before it.
-    const auto whole = co_await whole_frames_of_cut_video(app_, video);
+    const auto whole = co_await whole_frames_of_cut_video(app_, video, options_.probe_wait);
     auto indexed = co_await index_video(app_, video, options_.index_wait, whole);
     if (!indexed) {
         log::warn_t(kModule, kTarget, "index of {} failed: {}; the fragmented video is kept",
                     clip_store::quoted_path(video), indexed.error());
-    } else if (auto again = co_await probe_video(app_, video)) {
+    } else if (auto again = co_await probe_video(app_, video, options_.probe_wait)) {
         probed = std::move(again);
     }
 

@@ -51,6 +51,7 @@
 
 #include "domain/ports.hpp"
 #include "infrastructure/ffmpeg/async_mutex.hpp"
+#include "infrastructure/ffmpeg/video_index.hpp"
 #include "platform/application.hpp"
 
 #include <atomic>
@@ -74,6 +75,9 @@ struct RecorderOptions {
     std::chrono::milliseconds finalize_wait = std::chrono::seconds(10);
     // The indexed copy's time limit, plus a second per 25 MB of video.
     std::chrono::milliseconds index_wait = std::chrono::seconds(30);
+    // How long ffprobe is given to read a video being adopted; one it has not
+    // read by then counts as unreadable.
+    std::chrono::milliseconds probe_wait = kProbeDeadline;
     // The clock of durations and bookmark offsets (tests move their own on).
     std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
 };
