@@ -3,6 +3,7 @@
 #include "domain/clip_id.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/clip_store/files.hpp"
+#include "infrastructure/ffmpeg/capture_flusher.hpp"
 #include "infrastructure/ffmpeg/command_line.hpp"
 #include "infrastructure/ffmpeg/sidecar.hpp"
 #include "infrastructure/ffmpeg/video_index.hpp"
@@ -146,7 +147,9 @@ struct FfmpegRecorder::Active {
     domain::Resolution resolution = domain::Resolution::P1080;
     domain::FrameRate fps = domain::FrameRate::Fps60;
     // The folder's lock; ffmpeg holds it too, for as long as it runs.
-    base::Fd lock;};
+    base::Fd lock;    // Keeps the video on disk while it grows; stops with the capture.
+    std::unique_ptr<CaptureFlusher> flusher;
+};
 
 FfmpegRecorder::FfmpegRecorder(platform::AppHandle app, RecorderOptions options)
     : app_(std::move(app)), options_(std::move(options)) {}
@@ -278,6 +281,12 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
     active->resolution = settings.resolution;
     active->fps = settings.fps;
     active->lock = std::move(*lock);
+    if (auto syncs = CaptureFlusher::of_video(output)) {
+        active->flusher = std::make_unique<CaptureFlusher>(ex, std::move(*syncs));
+    } else {
+        log::warn_t(kModule, kTarget, "{} is not flushed while it records: {}", clip_store::quoted_path(output),
+                    syncs.error().message());
+    }
     active_ = std::move(active);
     co_return Unit{};
 }

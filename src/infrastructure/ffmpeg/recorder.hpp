@@ -22,6 +22,8 @@
 // - ffmpeg runs behind a one-thread guard process (see the child-process
 //   layer), so that this program's death reaches it as one SIGINT, on which
 //   it finishes its last fragment;
+// - while it runs its video is flushed to disk once a fragment
+//   (capture_flusher.hpp), so that a power loss takes that much at most;
 // - the stop asks ffmpeg to finish with "q" on its standard input, waits up
 //   to `finalize_wait`, then kills it; once ffmpeg is gone the video is
 //   replaced by its indexed copy (see video_index.hpp; on failure the
