@@ -102,4 +102,26 @@ std::expected<void, std::error_code> write_file_atomically_at(int folder, const 
     return {};
 }
 
+std::expected<void, std::error_code> copy_file_whole(const fs::path& source, const fs::path& temporary,
+                                                     const fs::path& target) {
+    auto fail = [&](std::error_code ec) -> std::expected<void, std::error_code> {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return std::unexpected(ec);
+    };
+    std::error_code ec;
+    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec);
+    if (ec) return fail(ec);
+    {
+        Fd fd(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || ::fsync(fd.get()) != 0) return fail(last_error());
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(last_error());
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // As above: the copy is whole either way.
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return {};
+}
+
 } // namespace quorvane::base

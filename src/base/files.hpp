@@ -54,6 +54,14 @@ std::expected<std::string, std::error_code> read_whole_file_at(int folder, const
 // The folder must exist.
 std::expected<void, std::error_code> write_file_atomically(const std::filesystem::path& target,
                                                            std::string_view bytes);
+// Copies `source` to `target` so that `target` only ever appears whole: the
+// bytes go to `temporary` (in the same folder; one left by an earlier death
+// is replaced), which is flushed to disk and then renamed to `target`, and
+// the rename is flushed. The temporary is removed when any step fails.
+std::expected<void, std::error_code> copy_file_whole(const std::filesystem::path& source,
+                                                     const std::filesystem::path& temporary,
+                                                     const std::filesystem::path& target);
+
 // The same for the file `name` in the open folder `folder`.
 std::expected<void, std::error_code> write_file_atomically_at(int folder, const std::string& name,
                                                               std::string_view bytes);

@@ -88,6 +88,27 @@ TEST(ChildProcess, KillGivesNoExitCodeAndTheChildIsReaped) {
     EXPECT_FALSE((*child)->kill());
 }
 
+TEST(ChildProcess, ADeadlineKillsAChildThatOutlivesItAndSparesOneThatEndsInTime) {
+    auto hung = run_sync(proc::spawn("/bin/sh", {"-c", "echo started; exec sleep 30"}));
+    ASSERT_TRUE(hung);
+    const pid_t pid = (*hung)->pid();
+    const auto begin = std::chrono::steady_clock::now();
+    const auto late = run_sync(proc::run_to_end(*hung, 200ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    EXPECT_TRUE(late.timed_out);
+    EXPECT_TRUE(late.terminated);
+    EXPECT_EQ(late.exit_code, std::nullopt);
+    EXPECT_EQ(texts(late, proc::OutputStream::Stdout), std::vector<std::string>{"started"});
+    EXPECT_TRUE(process_gone(pid)) << "the child outlived its deadline";
+
+    auto quick = run_sync(proc::spawn("/bin/sh", {"-c", "echo done; exit 4"}));
+    ASSERT_TRUE(quick);
+    const auto in_time = run_sync(proc::run_to_end(*quick, 10s));
+    EXPECT_FALSE(in_time.timed_out);
+    EXPECT_EQ(in_time.exit_code, 4);
+    EXPECT_EQ(texts(in_time, proc::OutputStream::Stdout), std::vector<std::string>{"done"});
+}
+
 TEST(ChildProcess, StdinReachesTheChildAndAWriteToADeadOneIsAnError) {
     auto cat = run_sync(proc::spawn("/bin/sh", {"-c", "read line; echo \"got $line\""}));
     ASSERT_TRUE(cat);

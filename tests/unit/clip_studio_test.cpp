@@ -8,10 +8,13 @@
 
 #include "clip_studio_support.hpp"
 #include "base/runtime.hpp"
+#include "infrastructure/ffmpeg/recorder.hpp"
 
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace clip_studio_test;
@@ -368,6 +371,37 @@ TEST_F(ClipStudio, ImportsInTheSameSecondNeverReplaceAClip) {
     auto listed = store_->list_clips();
     ASSERT_TRUE(listed.has_value());
     EXPECT_EQ(listed->size(), 3u);
+}
+
+// A copy cut short (here: the file size limit, as a full disk would) leaves
+// no video in the clip's place: a folder with one and no clip.json would be
+// adopted at the next start as a capture cut short, and listed.
+TEST_F(ClipStudio, AnImportWhoseCopyFailsLeavesNoVideoToAdopt) {
+    const fs::path source = tmp_.path() / "big.mp4";
+    write_file(source, std::string(256 * 1024, 'v'));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto imported = application::import_clip(*store_, source.string(), 1'700'000'123'456);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_FALSE(imported.has_value());
+    EXPECT_EQ(imported.error().display().rfind("infrastructure failure: copy import: ", 0), 0u)
+        << imported.error().display();
+
+    const fs::path folder = root_ / "IMPORT-1700000123";
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder)) << "neither the video nor its partial copy is left";
+    auto recorder = std::make_shared<infrastructure::ffmpeg::FfmpegRecorder>(app_);
+    const auto adopted = base::run_sync(recorder->recover_interrupted(*settings_->result));
+    ASSERT_TRUE(adopted.has_value());
+    EXPECT_TRUE(adopted->empty());
+    auto listed = store_->list_clips();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_TRUE(listed->empty());
 }
 
 TEST_F(ClipStudio, FailedImportsCreateNothingOrOnlyTheirEmptyFolder) {

@@ -4,6 +4,7 @@
 
 #include "application/use_cases/match_recording.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
+#include "infrastructure/ffmpeg/capture_flusher.hpp"
 #include "infrastructure/ffmpeg/encoder_detect.hpp"
 #include "infrastructure/ffmpeg/extractor.hpp"
 #include "infrastructure/ffmpeg/recorder.hpp"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -623,4 +625,61 @@ TEST_F(RecorderTest, TheClipFolderIsFixedWhenTheCaptureStarts) {
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ(listed->front(), *clip);
+}
+
+// An ffprobe that never answers (a stalled mount, a damaged file) must not
+// hold up the adoption at start, which everything recorded waits for: it is
+// killed at its deadline, the video counts as unreadable and its folder is
+// left as it is.
+TEST_F(RecorderTest, AHungFfprobeAtAdoptionIsKilledAndTheVideoLeftAsUnreadable) {
+    const fs::path probe_pid = dir_ / "ffprobe.pid";
+    const fs::path ffprobe = dir_ / "ffprobe";
+    std::ofstream(ffprobe) << "#!/bin/sh\necho $$ > '" << probe_pid.string() << "'\nexec sleep 30\n";
+    fs::permissions(ffprobe, fs::perms::owner_all);
+    app_->set_sidecar("ffprobe", ffprobe);
+    const fs::path folder = root_ / "MANUAL-1700000000000";
+    fs::create_directories(folder);
+    std::ofstream(folder / "full.mp4") << "cut short";
+
+    quorvane::log::Capture logs;
+    ff::RecorderOptions options;
+    options.probe_wait = 300ms;
+    auto rec = recorder(std::move(options));
+    const auto begin = std::chrono::steady_clock::now();
+    const auto adopted = run_sync(rec->recover_interrupted(settings_));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    ASSERT_TRUE(adopted.has_value());
+    EXPECT_TRUE(adopted->empty());
+    EXPECT_TRUE(process_gone(probe_pid)) << "ffprobe outlived its deadline";
+    EXPECT_TRUE(wait_for_line(logs, "unreadable video: ffprobe did not end within 300 ms, killed; left as it is"));
+    EXPECT_EQ(read_file(folder / "full.mp4"), "cut short");
+    EXPECT_FALSE(fs::exists(folder / "clip.json"));
+}
+
+// While a capture runs its folder is flushed once and its video once a
+// period; once the capture is gone nothing more.
+TEST(CaptureFlusher, FlushesTheFolderOnceThenTheVideoEachPeriodUntilTheCaptureEnds) {
+    struct Counts {
+        std::atomic<int> folder{0}, file{0}, before_folder{0};
+    };
+    auto counts = std::make_shared<Counts>();
+    ff::CaptureFlusher::Syncs syncs;
+    syncs.folder = [counts] { ++counts->folder; };
+    syncs.file = [counts] {
+        // The file is flushed only after its folder.
+        if (counts->folder == 0) ++counts->before_folder;
+        ++counts->file;
+    };
+    auto flusher = std::make_unique<ff::CaptureFlusher>(quorvane::base::executor(), std::move(syncs), 10ms);
+    for (int i = 0; i < 500 && counts->file < 5; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(counts->file, 5) << "the video is flushed once a period";
+    EXPECT_EQ(counts->folder, 1);
+    EXPECT_EQ(counts->before_folder, 0);
+    flusher.reset();
+    const int at_stop = counts->file;
+    std::this_thread::sleep_for(200ms); // twenty periods
+    EXPECT_LE(counts->file, at_stop + 1) << "flushes went on after the capture ended";
+
+    // The real flushes need the video to be there.
+    EXPECT_FALSE(ff::CaptureFlusher::of_video("/nonexistent/full.mp4").has_value());
 }

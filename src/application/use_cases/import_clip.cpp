@@ -1,4 +1,5 @@
 #include "application/use_cases/clip_studio.hpp"
+#include "base/files.hpp"
 #include "base/try.hpp"
 
 #include <chrono>
@@ -11,6 +12,9 @@ using domain::ClipMetadata;
 using domain::Result;
 
 namespace {
+
+// The video of an import while it is being copied, beside its final place.
+constexpr const char* kImportingFileName = "full.importing.mp4";
 
 // How many ids after the first an import tries before it gives up.
 constexpr std::int64_t kMaxIdAttempts = 1000;
@@ -74,9 +78,13 @@ Result<ClipMetadata> import_clip(domain::ClipStorePort& store, const std::string
             return domain::infra("create import dir: " + ec.message());
         }
 
+        // Under another name until it is whole and on disk: a folder with a
+        // video and no clip.json is adopted at start as a capture cut short,
+        // and a copy that failed or died half-way is not one.
         const fs::path video = store.video_path(id);
-        fs::copy_file(source, video, fs::copy_options::overwrite_existing, ec);
-        if (ec) return domain::infra("copy import: " + ec.message());
+        const fs::path copying = video.parent_path() / kImportingFileName;
+        if (auto copied = base::copy_file_whole(source, copying, video); !copied)
+            return domain::infra("copy import: " + copied.error().message());
         const std::uintmax_t size = fs::file_size(video, ec);
         ClipMetadata clip = imported_clip(id, now_ms, ec ? 0 : static_cast<std::uint64_t>(size));
         QV_TRY(saved, store.save_clip(clip));

@@ -6,10 +6,6 @@
 #include "base/logging.hpp"
 #include "base/try.hpp"
 
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
-
-#include <atomic>
 #include <memory>
 
 namespace quorvane::infrastructure::ffmpeg {
@@ -34,29 +30,6 @@ constexpr std::string_view kTarget = "studio.encoders";
 
 double seconds(std::chrono::milliseconds ms) { return static_cast<double>(ms.count()) / 1000.0; }
 
-// Kills the probe when its time is up; the reader then sees it end. Whether
-// that happened is asked once the reading is over.
-class Deadline {
-public:
-    Deadline(std::shared_ptr<process::ChildProcess> child, std::chrono::milliseconds limit,
-             boost::asio::any_io_executor ex)
-        : passed_(std::make_shared<std::atomic<bool>>(false)), timer_(std::move(ex), limit) {
-        timer_.async_wait([child = std::move(child), passed = passed_](boost::system::error_code ec) {
-            if (ec) return;
-            *passed = true;
-            (void)child->kill();
-        });
-    }
-    ~Deadline() { timer_.cancel(); }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-    bool passed() const { return passed_->load(); }
-
-private:
-    std::shared_ptr<std::atomic<bool>> passed_;
-    boost::asio::steady_timer timer_;
-};
-
 } // namespace
 
 domain::EncoderCapabilities capabilities_in(std::string_view list) {
@@ -66,20 +39,16 @@ domain::EncoderCapabilities capabilities_in(std::string_view list) {
 
 domain::Task<domain::EncoderCapabilities> FfmpegEncoderDetector::detect() {
     QV_CO_TRY(child, co_await spawn_ffmpeg(app_, list_encoders_arguments()));
-    const Deadline deadline(*child, options_.probe_deadline, co_await boost::asio::this_coro::executor);
-    std::string text;
-    while (auto ev = co_await (*child)->next_event()) {
-        if (const auto* line = std::get_if<process::OutputLine>(&*ev)) {
-            append_utf8(text, line->bytes);
-            text.push_back('\n');
-        } else if (std::holds_alternative<process::Terminated>(*ev)) {
-            break;
-        }
-    }
-    if (deadline.passed()) {
+    const auto done = co_await process::run_to_end(std::move(*child), options_.probe_deadline);
+    if (done.timed_out) {
         log::warn_t(kModule, kTarget, "ffmpeg encoder list did not end within {}s, killed; no encoder counts as offered",
                     seconds(options_.probe_deadline));
         co_return domain::EncoderCapabilities{};
+    }
+    std::string text;
+    for (const auto& line : done.lines) {
+        append_utf8(text, line.bytes);
+        text.push_back('\n');
     }
     co_return capabilities_in(text);
 }
@@ -87,9 +56,8 @@ domain::Task<domain::EncoderCapabilities> FfmpegEncoderDetector::detect() {
 boost::asio::awaitable<bool> FfmpegEncoderDetector::trial_encode(domain::Encoder encoder) {
     auto child = co_await spawn_ffmpeg(app_, trial_encode_arguments(encoder));
     if (!child) co_return false;
-    const Deadline deadline(*child, options_.probe_deadline, co_await boost::asio::this_coro::executor);
-    const auto done = co_await process::run_to_end(std::move(*child));
-    if (deadline.passed()) {
+    const auto done = co_await process::run_to_end(std::move(*child), options_.probe_deadline);
+    if (done.timed_out) {
         log::warn_t(kModule, kTarget, "trial encode with {} did not end within {}s, killed; counted as not working",
                     encoder_log_name(encoder), seconds(options_.probe_deadline));
         co_return false;

@@ -3,6 +3,7 @@
 #include "domain/clip_id.hpp"
 #include "infrastructure/clip_store/adapter.hpp"
 #include "infrastructure/clip_store/files.hpp"
+#include "infrastructure/ffmpeg/capture_flusher.hpp"
 #include "infrastructure/ffmpeg/command_line.hpp"
 #include "infrastructure/ffmpeg/sidecar.hpp"
 #include "infrastructure/ffmpeg/video_index.hpp"
@@ -146,7 +147,8 @@ struct FfmpegRecorder::Active {
     domain::Resolution resolution = domain::Resolution::P1080;
     domain::FrameRate fps = domain::FrameRate::Fps60;
     // The folder's lock; ffmpeg holds it too, for as long as it runs.
-    base::Fd lock;
+    base::Fd lock;    // Keeps the video on disk while it grows; stops with the capture.
+    std::unique_ptr<CaptureFlusher> flusher;
 };
 
 FfmpegRecorder::FfmpegRecorder(platform::AppHandle app, RecorderOptions options)
@@ -279,6 +281,12 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
     active->resolution = settings.resolution;
     active->fps = settings.fps;
     active->lock = std::move(*lock);
+    if (auto syncs = CaptureFlusher::of_video(output)) {
+        active->flusher = std::make_unique<CaptureFlusher>(ex, std::move(*syncs));
+    } else {
+        log::warn_t(kModule, kTarget, "{} is not flushed while it records: {}", clip_store::quoted_path(output),
+                    syncs.error().message());
+    }
     active_ = std::move(active);
     co_return Unit{};
 }
@@ -478,19 +486,19 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
     struct stat st {};
     const bool stated = ::stat(video.c_str(), &st) == 0;
 
-    auto probed = co_await probe_video(app_, video);
+    auto probed = co_await probe_video(app_, video, options_.probe_wait);
     if (!probed) {
         log::warn_t(kModule, kTarget, "cannot adopt {}: unreadable video: {}; left as it is",
                     clip_store::quoted_path(video), probed.error());
         co_return none;
     }
     // A power loss may have cut the last frame short; the copy ends before it.
-    const auto whole = co_await whole_frames_of_cut_video(app_, video);
+    const auto whole = co_await whole_frames_of_cut_video(app_, video, options_.probe_wait);
     auto indexed = co_await index_video(app_, video, options_.index_wait, whole);
     if (!indexed) {
         log::warn_t(kModule, kTarget, "index of {} failed: {}; the fragmented video is kept",
                     clip_store::quoted_path(video), indexed.error());
-    } else if (auto again = co_await probe_video(app_, video)) {
+    } else if (auto again = co_await probe_video(app_, video, options_.probe_wait)) {
         probed = std::move(again);
     }
 

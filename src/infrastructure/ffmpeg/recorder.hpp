@@ -22,6 +22,8 @@
 // - ffmpeg runs behind a one-thread guard process (see the child-process
 //   layer), so that this program's death reaches it as one SIGINT, on which
 //   it finishes its last fragment;
+// - while it runs its video is flushed to disk once a fragment
+//   (capture_flusher.hpp), so that a power loss takes that much at most;
 // - the stop asks ffmpeg to finish with "q" on its standard input, waits up
 //   to `finalize_wait`, then kills it; once ffmpeg is gone the video is
 //   replaced by its indexed copy (see video_index.hpp; on failure the
@@ -51,6 +53,7 @@
 
 #include "domain/ports.hpp"
 #include "infrastructure/ffmpeg/async_mutex.hpp"
+#include "infrastructure/ffmpeg/video_index.hpp"
 #include "platform/application.hpp"
 
 #include <atomic>
@@ -74,6 +77,9 @@ struct RecorderOptions {
     std::chrono::milliseconds finalize_wait = std::chrono::seconds(10);
     // The indexed copy's time limit, plus a second per 25 MB of video.
     std::chrono::milliseconds index_wait = std::chrono::seconds(30);
+    // How long ffprobe is given to read a video being adopted; one it has not
+    // read by then counts as unreadable.
+    std::chrono::milliseconds probe_wait = kProbeDeadline;
     // The clock of durations and bookmark offsets (tests move their own on).
     std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
 };

@@ -5,11 +5,6 @@
 #include "base/files.hpp"
 #include "base/runtime.hpp"
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/experimental/concurrent_channel.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <cerrno>
@@ -30,16 +25,6 @@ namespace asio = boost::asio;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kModule = "quorvane_lib::infrastructure::ffmpeg::recorder";
-
-// The end of a child, handed over once; a wait for it can be cancelled.
-using Ended = asio::experimental::concurrent_channel<void(boost::system::error_code, process::Completed)>;
-
-asio::awaitable<void> read_to_end(std::shared_ptr<process::ChildProcess> child, std::shared_ptr<Ended> ended) {
-    auto done = co_await process::run_to_end(child);
-    ended->try_send(boost::system::error_code{}, std::move(done));
-}
 
 std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
 
@@ -110,22 +95,13 @@ asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandl
     if (!child) co_return std::unexpected(child.error().display());
     (*child)->close_stdin();
 
-    using namespace asio::experimental::awaitable_operators;
-    auto ex = co_await asio::this_coro::executor;
-    auto ended = std::make_shared<Ended>(ex, 1);
-    base::spawn(read_to_end(*child, ended), kModule);
-    asio::steady_timer timer(ex, deadline + std::chrono::seconds(size / 25'000'000));
-    auto received = ended->async_receive(asio::as_tuple(asio::use_awaitable));
-    auto late = timer.async_wait(asio::as_tuple(asio::use_awaitable));
-    auto first = co_await (std::move(received) || std::move(late));
-    if (first.index() == 1) {
-        (void)(*child)->kill();
-        // Reaped before the copy goes.
-        (void)co_await ended->async_receive(asio::as_tuple(asio::use_awaitable));
+    const std::chrono::milliseconds limit = deadline + std::chrono::seconds(size / 25'000'000);
+    const process::Completed done = co_await process::run_to_end(*child, limit);
+    if (done.timed_out) {
+        // Reaped by now: nothing writes the copy any more.
         fs::remove(copy, ec);
         co_return std::unexpected("the copy took too long");
     }
-    const process::Completed done = std::get<1>(std::get<0>(first));
     if (done.exit_code != 0) {
         fs::remove(copy, ec);
         const std::string why = first_error_line(done);
@@ -136,14 +112,16 @@ asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandl
     if (!replaced) fs::remove(copy, ec);
     co_return replaced;
 }
-asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform::AppHandle app, fs::path video) {
+asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform::AppHandle app, fs::path video,
+                                                                       std::chrono::milliseconds deadline) {
     std::error_code ec;
     const auto size = fs::file_size(video, ec);
     if (ec || !has_fragments(video)) co_return std::nullopt;
     auto child = co_await spawn_ffprobe(app, packet_list_arguments(video));
     if (!child) co_return std::nullopt;
     (*child)->close_stdin();
-    const process::Completed done = co_await process::run_to_end(*child);
+    const process::Completed done = co_await process::run_to_end(*child, deadline);
+    if (done.timed_out) co_return std::nullopt;
     std::uint64_t packets = 0, last_end = 0;
     for (const auto& l : done.lines) {
         if (l.stream != process::OutputStream::Stdout) continue;
@@ -162,11 +140,15 @@ asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform
     co_return packets - 1;
 }
 
-asio::awaitable<std::expected<ProbedVideo, std::string>> probe_video(platform::AppHandle app, fs::path video) {
+asio::awaitable<std::expected<ProbedVideo, std::string>> probe_video(platform::AppHandle app, fs::path video,
+                                                                    std::chrono::milliseconds deadline) {
     auto child = co_await spawn_ffprobe(app, probe_arguments(video));
     if (!child) co_return std::unexpected(child.error().display());
     (*child)->close_stdin();
-    const process::Completed done = co_await process::run_to_end(*child);
+    const process::Completed done = co_await process::run_to_end(*child, deadline);
+    if (done.timed_out) {
+        co_return std::unexpected("ffprobe did not end within " + std::to_string(deadline.count()) + " ms, killed");
+    }
     if (done.exit_code != 0) {
         const std::string why = first_error_line(done);
         co_return std::unexpected("ffprobe failed" + (why.empty() ? std::string() : ": " + why));

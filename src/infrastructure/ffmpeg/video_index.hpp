@@ -34,11 +34,17 @@ boost::asio::awaitable<std::expected<void, std::string>> index_video(platform::A
                                                                     std::chrono::milliseconds deadline,
                                                                     std::optional<std::uint64_t> frames = {});
 
+// How long ffprobe is given to read a video. A file on a stalled mount or one
+// that sends it round in circles must not hold up what waits for the answer
+// (the adoption at start, before anything is recorded).
+inline constexpr std::chrono::milliseconds kProbeDeadline = std::chrono::seconds(10);
+
 // The frames of a fragmented video cut off in the middle of one (a power
 // loss) that are whole: all but that last one. None for a regular MP4, a
-// fragmented one that ended normally, or one that ffprobe cannot list.
-boost::asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform::AppHandle app,
-                                                                              std::filesystem::path video);
+// fragmented one that ended normally, or one that ffprobe cannot list within
+// `deadline`.
+boost::asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(
+    platform::AppHandle app, std::filesystem::path video, std::chrono::milliseconds deadline = kProbeDeadline);
 
 struct ProbedVideo {
     std::string codec;          // "h264"
@@ -47,9 +53,9 @@ struct ProbedVideo {
     double duration_s = 0;      // of the container
 };
 
-// ffprobe's reading of `video`; an error for a file it cannot read, one
-// without a video stream or without a length.
-boost::asio::awaitable<std::expected<ProbedVideo, std::string>> probe_video(platform::AppHandle app,
-                                                                           std::filesystem::path video);
+// ffprobe's reading of `video`; an error for a file it cannot read (within
+// `deadline`), one without a video stream or without a length.
+boost::asio::awaitable<std::expected<ProbedVideo, std::string>> probe_video(
+    platform::AppHandle app, std::filesystem::path video, std::chrono::milliseconds deadline = kProbeDeadline);
 
 } // namespace quorvane::infrastructure::ffmpeg

@@ -437,4 +437,19 @@ asio::awaitable<Completed> run_to_end(std::shared_ptr<ChildProcess> child) {
     co_return done;
 }
 
+asio::awaitable<Completed> run_to_end(std::shared_ptr<ChildProcess> child, std::chrono::milliseconds deadline) {
+    // The timer's handler holds its own references: it may run after this
+    // frame has gone, as a cancelled no-op.
+    auto passed = std::make_shared<std::atomic<bool>>(false);
+    asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
+    timer.async_wait([child, passed](boost::system::error_code ec) {
+        // A child already reaped ended on its own, just in time.
+        if (!ec) *passed = child->kill().has_value();
+    });
+    Completed done = co_await run_to_end(child);
+    timer.cancel();
+    done.timed_out = passed->load();
+    co_return done;
+}
+
 } // namespace quorvane::infrastructure::process

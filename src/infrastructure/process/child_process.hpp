@@ -25,6 +25,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -118,7 +119,15 @@ struct Completed {
     std::optional<int> exit_code;
     std::vector<OutputLine> lines;
     bool terminated = false;
+    // Killed because it had not ended within its deadline (below).
+    bool timed_out = false;
 };
 boost::asio::awaitable<Completed> run_to_end(std::shared_ptr<ChildProcess> child);
+
+// The same, for a program that may hang (a stalled mount, a damaged file, a
+// driver that never answers): once `deadline` has passed the child is
+// killed, and what it wrote until then comes back with `timed_out` set.
+boost::asio::awaitable<Completed> run_to_end(std::shared_ptr<ChildProcess> child,
+                                             std::chrono::milliseconds deadline);
 
 } // namespace quorvane::infrastructure::process
