@@ -14,6 +14,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -194,6 +195,24 @@ public:
     // program must wait for and stop. Never waits.
     virtual bool capture_or_start() { return recording_state().running; }
     virtual Task<std::optional<StoppedRecording>> stop() = 0;
+    // A stop that keeps its capture as a clip, counted from before the stop
+    // until the clip is saved: the stop takes the capture at once, and then
+    // ffmpeg's finish, the indexed copy and clip.json follow while
+    // capture_or_start() already says no. Whoever stops a capture to keep it
+    // holds one for the whole of that.
+    class StopUnderWay {
+    public:
+        explicit StopUnderWay(RecorderPort& recorder) : count_(recorder.stops_under_way_) { ++count_; }
+        ~StopUnderWay() { --count_; }
+        StopUnderWay(const StopUnderWay&) = delete;
+        StopUnderWay& operator=(const StopUnderWay&) = delete;
+
+    private:
+        std::atomic<int>& count_;
+    };
+    // Whether such a stop is under way: what an ending of the program waits
+    // for besides capture_or_start(). Never waits.
+    bool stop_under_way() const { return stops_under_way_.load() > 0; }
     // Never waits, never fails: the idle state while another operation holds
     // the recorder.
     virtual RecordingState recording_state() = 0;
@@ -221,6 +240,9 @@ public:
         (void)timeline;
         co_return false;
     }
+
+private:
+    std::atomic<int> stops_under_way_{0};
 };
 
 // 9. The clip library on disk.

@@ -8,7 +8,6 @@
 #include "lib/shell_facilities.hpp"
 
 #include "application/use_cases/keep_recording.hpp"
-#include "application/use_cases/match_recording.hpp"
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
 #include "infrastructure/process/relaunch.hpp"
@@ -88,15 +87,13 @@ private:
     }
 
     // An exit keeps a running capture (or one being started) as a clip, as
-    // closing the main window does; the program ends whether or not that
-    // worked.
+    // closing the main window does, and lets the stops under way save their
+    // clips; the program ends whether or not that worked.
     static boost::asio::awaitable<void> exit(std::shared_ptr<shell::FacilityHost> host, shell::Responder respond,
                                              int code) {
-        if (auto state = host->state<presentation::AppState>();
-            state && state->recorder && state->clip_store && state->recorder->capture_or_start()) {
-            auto kept = co_await application::stop_keeping_match(state->watched_match, state->recorder,
-                                                                 state->clip_store,
-                                                                 application::UnwatchedGameId::FromClipId);
+        if (auto state = host->state<presentation::AppState>(); state && state->recorder && state->clip_store) {
+            const application::CapturePorts ports{state->recorder, state->clip_store, state->watched_match};
+            auto kept = co_await application::keep_captures_before_end(ports);
             if (!kept) log::warn(kModule, "recording stopped at exit without its clip: {}", kept.error().display());
         }
         respond(boost::json::value(nullptr));

@@ -1,6 +1,5 @@
 #include "lib/run.hpp"
 
-#include "application/use_cases/match_recording.hpp"
 #include "lib/dispatch.hpp"
 #include "base/fatal.hpp"
 #include "base/logging.hpp"
@@ -22,24 +21,6 @@ namespace quorvane::lib {
 namespace {
 
 constexpr std::string_view kModule = "quorvane_lib::lib::run";
-
-// A capture still running when the application ends normally (main window
-// closed, SIGTERM, SIGINT) is stopped like any other, so that ffmpeg
-// finalises the video and its clip.json is written with the watched match's
-// game id and timeline: the clip stays in the library as at a match's end.
-// A start still under way is waited for. It waits for ffmpeg as long as a
-// stop does.
-void stop_capture_at_exit(const std::shared_ptr<const presentation::AppState>& state) {
-    if (!state || !state->recorder || !state->clip_store) return;
-    auto stopped = base::run_sync(application::stop_keeping_match(state->watched_match, state->recorder,
-                                                                  state->clip_store,
-                                                                  application::UnwatchedGameId::FromClipId));
-    if (!stopped) {
-        log::warn(kModule, "recording stopped at exit without its clip: {}", stopped.error().display());
-    } else if (*stopped) {
-        log::info(kModule, "recording {} stopped at exit", (*stopped)->match_id);
-    }
-}
 
 // The installation file, read once: its interface settings go to the main
 // window's page only, its update endpoint to the updater only.
@@ -113,7 +94,11 @@ void run() {
         });
 
     auto result = builder.run(std::move(*context));
-    stop_capture_at_exit(state);
+    // A capture still running when the application ends normally (main
+    // window closed, SIGTERM, SIGINT) is stopped and kept as at a match's
+    // end, and a stop already under way (the watcher's) is waited for, so
+    // that the process never ends in the middle of an indexed copy.
+    keep_captures_at_exit(state);
     if (!result) base::fatal("error while running the application: " + result.error());
 }
 

@@ -244,7 +244,8 @@ private:
             done(boost::json::value(nullptr));
             co_return;
         }
-        if (app_state && app_state->recorder && app_state->recorder->capture_or_start()) {
+        if (app_state && app_state->recorder &&
+            (app_state->recorder->capture_or_start() || app_state->recorder->stop_under_way())) {
             log::info(kModule, "update {} waits for the running capture to end", staged->update.version_text);
             co_await application::wait_for_capture_end(app_state->recorder, kCapturePoll);
         }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <future>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -170,6 +171,48 @@ TEST(Restart, AnInstallWaitsUntilTheCaptureEnds) {
     EXPECT_FALSE(recorder->running);
     EXPECT_GE(waited, 250ms);
     EXPECT_EQ(recorder->stops, 0) << "waiting never stops the capture";
+}
+
+// A stop under way elsewhere (the watcher's at a match's end) has taken the
+// capture, so nothing runs any more, but its clip is not saved yet: the
+// restart waits for it, up to its limit.
+TEST(Restart, WaitsForAStopUnderWayToSaveItsClip) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds stop_takes, limit;
+        std::size_t clips_at_relaunch;
+    };
+    for (const Case c : {Case{"finished in time", 400ms, 5s, 1}, Case{"past the limit", 3s, 200ms, 0}}) {
+        auto recorder = std::make_shared<SlowRecorder>();
+        auto clips = std::make_shared<SavedClips>();
+        std::promise<void> taken, release;
+        std::thread watcher([&] {
+            const domain::RecorderPort::StopUnderWay under_way(*recorder);
+            recorder->running = false;
+            taken.set_value();
+            release.get_future().wait_for(c.stop_takes);
+            domain::ClipMetadata clip;
+            clip.match_id = "EUW1_7001";
+            (void)clips->save_clip(clip);
+        });
+        taken.get_future().wait();
+        std::size_t clips_at_relaunch = 99;
+        const auto begin = std::chrono::steady_clock::now();
+        auto r = base::run_sync(application::restart_keeping_capture(
+            application::CapturePorts{recorder, clips},
+            [&]() -> std::expected<void, std::string> {
+                clips_at_relaunch = clips->count();
+                return {};
+            },
+            c.limit));
+        const auto waited = std::chrono::steady_clock::now() - begin;
+        release.set_value();
+        watcher.join();
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(clips_at_relaunch, c.clips_at_relaunch) << c.name;
+        EXPECT_LT(waited, c.limit + 1s) << c.name;
+        EXPECT_EQ(recorder->stops, 0) << c.name;
+    }
 }
 
 TEST(Restart, GameIdOfClipIds) {

@@ -34,7 +34,8 @@ boost::asio::awaitable<domain::Result<domain::Unit>> start_match_recording(
 // resolution and frame rate as captured, source recorded, not a favourite,
 // no events. Absent, with no other port called, when nothing was recording.
 // A failed save leaves the video in its folder without a clip.json. The
-// clip.json goes to the folder the capture started in.
+// clip.json goes to the folder the capture started in. The recorder counts
+// the stop as under way until the clip is saved.
 boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_match_recording(
     std::optional<std::int64_t> game_id, std::shared_ptr<domain::RecorderPort> recorder,
     std::shared_ptr<domain::ClipStorePort> clip_store);
@@ -52,7 +53,8 @@ enum class UnwatchedGameId { Null, FromClipId };
 // the video for a crash (live-events.json) is removed. A failed timeline is
 // logged; the clip stays saved (and the kept copy too). The description given
 // back is the one saved before the timeline. Absent when nothing was
-// recording; a start still under way is waited for and stopped.
+// recording; a start still under way is waited for and stopped. The
+// recorder counts the stop as under way until the timeline is written.
 boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_keeping_match(
     std::shared_ptr<WatchedMatchSlot> watched, std::shared_ptr<domain::RecorderPort> recorder,
     std::shared_ptr<domain::ClipStorePort> clip_store, UnwatchedGameId unwatched = UnwatchedGameId::Null);

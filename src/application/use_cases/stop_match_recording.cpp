@@ -30,6 +30,7 @@ domain::ClipMetadata clip_of(const domain::StoppedRecording& stopped, std::optio
 boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_match_recording(
     std::optional<std::int64_t> game_id, std::shared_ptr<domain::RecorderPort> recorder,
     std::shared_ptr<domain::ClipStorePort> clip_store) {
+    const domain::RecorderPort::StopUnderWay under_way(*recorder);
     QV_CO_TRY(stopped, co_await recorder->stop());
     if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
     domain::ClipMetadata clip = clip_of(**stopped, game_id);
@@ -40,6 +41,8 @@ boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop
 boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop_keeping_match(
     std::shared_ptr<WatchedMatchSlot> watched, std::shared_ptr<domain::RecorderPort> recorder,
     std::shared_ptr<domain::ClipStorePort> clip_store, UnwatchedGameId unwatched) {
+    // Until the timeline is written too: an ending waits for all of it.
+    const domain::RecorderPort::StopUnderWay under_way(*recorder);
     QV_CO_TRY(stopped, co_await recorder->stop());
     if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
     const domain::StoppedRecording& capture = **stopped;
