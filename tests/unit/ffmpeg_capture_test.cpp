@@ -264,6 +264,50 @@ TEST_F(FfmpegCapture, StartAdoptsCutShortCapturesButNotARunningOneNorAnUnreadabl
     EXPECT_FALSE(quorvane::testing::is_fragmented(running_video));
 }
 
+// An ffmpeg that does not finish within the stop's wait is killed, and may
+// leave its last frame cut short: the clip is the indexed copy of the whole
+// frames, which decodes without an error.
+TEST_F(FfmpegCapture, AKilledCaptureKeepsItsWholeFramesIndexed) {
+    const fs::path source = dir_ / "source.mp4";
+    run_program(beside_tests("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                         "testsrc2=size=320x240:rate=30", "-t", "2", "-c:v", "libx264", "-g", "30",
+                                         "-pix_fmt", "yuv420p", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4",
+                                         source.string()});
+    // Cut inside the last frame, as a kill in the middle of its write does.
+    const std::string packets = probe(source, "packet=pos,size");
+    const std::string last = packets.substr(packets.rfind('\n', packets.size() - 2) + 1);
+    const auto comma = last.find(',');
+    const std::uintmax_t cut_at = std::stoull(last.substr(0, comma)) + std::stoull(last.substr(comma + 1)) - 5;
+    const fs::path cut = dir_ / "cut.mp4";
+    fs::copy_file(source, cut);
+    fs::resize_file(cut, cut_at);
+    const auto frames = static_cast<std::size_t>(std::count(packets.begin(), packets.end(), '\n'));
+
+    // The capture writes that file and then ignores the request to finish;
+    // every other run is the real ffmpeg.
+    const fs::path fake = dir_ / "ffmpeg";
+    std::ofstream(fake) << "#!/bin/sh\ncase \" $* \" in *\" x11grab \"*) ;; *) exec '" << beside_tests("ffmpeg").string()
+                        << "' \"$@\" ;; esac\nfor a; do out=$a; done\ncp '" << cut.string()
+                        << "' \"$out\"\ntrap '' INT\nexec sleep 600\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    app_->set_sidecar("ffmpeg", fake);
+    auto recorder = std::make_shared<ff::FfmpegRecorder>(app_, ff::RecorderOptions{.finalize_wait = 500ms});
+    StudioSettings settings = settings_->load_settings().value();
+    settings.encoder = EncoderPreference::X264;
+    ASSERT_TRUE(run_sync(recorder->start("MANUAL-1700000000003", settings)));
+    const fs::path video = dir_ / "clips" / "MANUAL-1700000000003" / "full.mp4";
+    std::error_code ec;
+    for (int i = 0; i < 100 && fs::file_size(video, ec) != cut_at; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(fs::file_size(video), cut_at);
+
+    auto stopped = run_sync(recorder->stop());
+    ASSERT_TRUE(stopped && *stopped);
+    EXPECT_FALSE(quorvane::testing::is_fragmented(video));
+    EXPECT_EQ((*stopped)->size_bytes, fs::file_size(video));
+    EXPECT_EQ(probe(video, "stream=nb_frames"), std::to_string(frames - 1) + "\n");
+    EXPECT_EQ(quorvane::testing::decode_errors(video), "");
+}
+
 // The program that recorded it has just died and its ffmpeg still finishes
 // the file (it holds the folder's lock): the start passes it over, and the
 // retry adopts it once the lock is let go, not before.

@@ -329,7 +329,8 @@ domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop() {
         ended = (co_await (std::move(exited_now) || std::move(gave_up))).index() == 0;
     }
     if (ended && file_size_or_zero(taken->output) > 0) {
-        auto indexed = co_await index_video(app_, taken->output, options_.index_wait);
+        // A killed ffmpeg may have left its last frame cut short.
+        auto indexed = co_await index_whole_frames(app_, taken->output, options_.index_wait, options_.probe_wait);
         if (!indexed) {
             log::warn_t(kModule, kTarget, "index of {} failed: {}; the fragmented video is kept",
                         clip_store::quoted_path(taken->output), indexed.error());
@@ -493,8 +494,7 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
         co_return none;
     }
     // A power loss may have cut the last frame short; the copy ends before it.
-    const auto whole = co_await whole_frames_of_cut_video(app_, video, options_.probe_wait);
-    auto indexed = co_await index_video(app_, video, options_.index_wait, whole);
+    auto indexed = co_await index_whole_frames(app_, video, options_.index_wait, options_.probe_wait);
     if (!indexed) {
         log::warn_t(kModule, kTarget, "index of {} failed: {}; the fragmented video is kept",
                     clip_store::quoted_path(video), indexed.error());

@@ -26,7 +26,8 @@
 //   (capture_flusher.hpp), so that a power loss takes that much at most;
 // - the stop asks ffmpeg to finish with "q" on its standard input, waits up
 //   to `finalize_wait`, then kills it; once ffmpeg is gone the video is
-//   replaced by its indexed copy (see video_index.hpp; on failure the
+//   replaced by the indexed copy of its whole frames (a killed ffmpeg may
+//   leave the last one cut short; see video_index.hpp; on failure the
 //   fragmented file stays, with a WARN) and the size is that file's;
 // - recover_interrupted adopts, at start, the folders with a video, no
 //   clip.json and no held lock: video indexed, measured with ffprobe;

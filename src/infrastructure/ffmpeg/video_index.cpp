@@ -140,6 +140,13 @@ asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform
     co_return packets - 1;
 }
 
+asio::awaitable<std::expected<void, std::string>> index_whole_frames(platform::AppHandle app, fs::path video,
+                                                                    std::chrono::milliseconds deadline,
+                                                                    std::chrono::milliseconds probe_deadline) {
+    const std::optional<std::uint64_t> whole = co_await whole_frames_of_cut_video(app, video, probe_deadline);
+    co_return co_await index_video(app, video, deadline, whole);
+}
+
 asio::awaitable<std::expected<ProbedVideo, std::string>> probe_video(platform::AppHandle app, fs::path video,
                                                                     std::chrono::milliseconds deadline) {
     auto child = co_await spawn_ffprobe(app, probe_arguments(video));

@@ -46,6 +46,15 @@ inline constexpr std::chrono::milliseconds kProbeDeadline = std::chrono::seconds
 boost::asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(
     platform::AppHandle app, std::filesystem::path video, std::chrono::milliseconds deadline = kProbeDeadline);
 
+// A capture's video made whole once its ffmpeg is gone, however it ended
+// (a finish, a kill at the stop, a power loss): its whole frames, the one
+// cut short at the end left out (as whole_frames_of_cut_video finds them
+// within `probe_deadline`), replaced by their indexed copy as index_video
+// does within `deadline`.
+boost::asio::awaitable<std::expected<void, std::string>> index_whole_frames(
+    platform::AppHandle app, std::filesystem::path video, std::chrono::milliseconds deadline,
+    std::chrono::milliseconds probe_deadline = kProbeDeadline);
+
 struct ProbedVideo {
     std::string codec;          // "h264"
     std::uint32_t width = 0, height = 0;
