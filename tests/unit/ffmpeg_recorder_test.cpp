@@ -247,6 +247,66 @@ TEST_F(RecorderTest, StartsThatMustNotRunCreateAndSpawnNothing) {
     EXPECT_FALSE(rec->recording_state().running);
 }
 
+// The lock file of a clip folder is rewritten with the capture's note: one
+// that is another file's name (a symbolic link, a second hard link) refuses
+// the start and the adoption, and that file keeps its content.
+TEST_F(RecorderTest, ALockFileThatIsAnotherFilesNameIsNeverWritten) {
+    fake(std::string(kWaitForQ));
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& target, const fs::path& lock);
+    };
+    const Case cases[] = {
+        {"symbolic link", [](const fs::path& t, const fs::path& l) { fs::create_symlink(t, l); }},
+        {"hard link", [](const fs::path& t, const fs::path& l) { fs::create_hard_link(t, l); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path target = dir_ / ("precious-" + std::to_string(n));
+        std::ofstream(target) << "precious";
+        // A start into that folder.
+        const std::string id = "MANUAL-" + std::to_string(10 + n);
+        fs::create_directories(root_ / id);
+        c.make(target, root_ / id / "capture.lock");
+        auto rec = recorder();
+        auto r = run_sync(rec->start(id, settings_));
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(r.error().display(), "infrastructure failure: lock clip dir: \"" +
+                                           (root_ / id / "capture.lock").string() + "\" is not a plain file")
+            << c.name;
+        EXPECT_FALSE(fs::exists(root_ / id / "full.mp4")) << c.name;
+        EXPECT_FALSE(rec->recording_state().running) << c.name;
+        // An adoption of a video cut short there.
+        const std::string cut = "EUW1_" + std::to_string(20 + n);
+        fs::create_directories(root_ / cut);
+        std::ofstream(root_ / cut / "full.mp4") << "video";
+        c.make(target, root_ / cut / "capture.lock");
+        quorvane::log::Capture capture;
+        auto found = run_sync(recorder()->recover_interrupted(settings_));
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_TRUE(found->empty()) << c.name;
+        EXPECT_TRUE(wait_for_line(capture, "cannot adopt \"" + (root_ / cut).string() + "\": lock: \"" +
+                                               (root_ / cut / "capture.lock").string() + "\" is not a plain file"))
+            << c.name;
+        EXPECT_EQ(read_file(target), "precious") << c.name;
+        EXPECT_EQ(read_file(root_ / cut / "full.mp4"), "video") << c.name;
+        fs::remove_all(root_ / cut);
+        ++n;
+    }
+    EXPECT_EQ(runs(), 0u);
+
+    // A video that cannot be adopted is left as it was found: no lock file
+    // is left behind.
+    fs::create_directories(root_ / "EUW1_30");
+    std::ofstream(root_ / "EUW1_30" / "full.mp4") << "not a video";
+    auto found = run_sync(recorder()->recover_interrupted(settings_));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->empty());
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(root_ / "EUW1_30")) entries.push_back(e.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"full.mp4"});
+}
+
 TEST_F(RecorderTest, FfmpegThatCannotRunLeavesNoClaimedVideo) {
     auto rec = recorder();
     app_->set_sidecar("ffmpeg", std::nullopt);

@@ -92,13 +92,62 @@ asio::awaitable<void> watch_exit(std::shared_ptr<process::ChildProcess> child, s
     signal->close();
 }
 
-// Takes the lock of a clip folder without waiting: none when another holder
-// (a running capture, its ffmpeg, another recovery) has it.
-std::expected<base::Fd, std::error_code> try_lock_folder(const fs::path& folder) {
-    base::Fd fd(::open((folder / kCaptureLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return std::unexpected(base::last_error());
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::unexpected(base::last_error());
-    return fd;
+// A clip folder's lock, and whether taking it created its file.
+struct FolderLock {
+    base::Fd fd;
+    bool created = false;
+};
+// Why a folder's lock was not taken; `held` when another holder (a running
+// capture, its ffmpeg, another recovery) has it.
+struct LockRefused {
+    bool held = false;
+    std::string text;
+};
+
+// Takes the lock of a clip folder without waiting. The lock file is
+// rewritten with the capture's note, so it is only ever a plain file of its
+// own: never followed through a symbolic link, never a second name of
+// another file, whose content would be lost.
+std::expected<FolderLock, LockRefused> try_lock_folder(const fs::path& folder) {
+    const std::string name(kCaptureLockFileName);
+    const auto refused = [&] { return std::unexpected(LockRefused{false, base::last_error().message()}); };
+    base::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return refused();
+    FolderLock lock;
+    lock.fd.assign(::openat(dir.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (lock.fd.get() < 0 && errno == ENOENT) {
+        lock.fd.assign(::openat(dir.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        lock.created = lock.fd.get() >= 0;
+    }
+    const auto not_plain = [&] {
+        return std::unexpected(
+            LockRefused{false, clip_store::quoted_path(folder / kCaptureLockFileName) + " is not a plain file"});
+    };
+    // O_NOFOLLOW refuses a symbolic link with ELOOP.
+    if (lock.fd.get() < 0) return errno == ELOOP ? not_plain() : refused();
+    struct stat st {};
+    if (::fstat(lock.fd.get(), &st) != 0) return refused();
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return not_plain();
+    if (::flock(lock.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        const std::error_code ec = base::last_error();
+        return std::unexpected(LockRefused{ec == std::errc::resource_unavailable_try_again ||
+                                               ec == std::errc::operation_would_block,
+                                           ec.message()});
+    }
+    return lock;
+}
+
+// What a lock file says, read through the lock's own descriptor.
+std::string read_lock_file(const base::Fd& lock) {
+    std::string text;
+    char buf[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(lock.get(), buf, sizeof buf, at);
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return text;
 }
 
 // The folder's lock released and its file gone; the clip no longer needs it.
@@ -242,7 +291,7 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
     auto lock = try_lock_folder(folder);
     if (!lock) {
         fs::remove(output, ec);
-        co_return domain::infra("lock clip dir: " + lock.error().message());
+        co_return domain::infra("lock clip dir: " + lock.error().text);
     }
     CaptureNote note;
     note.started_at = epoch_ms(std::chrono::system_clock::now());
@@ -250,7 +299,7 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
     note.resolution = settings.resolution;
     note.fps = settings.fps;
     const std::string note_text = json::to_text(note);
-    if (::ftruncate(lock->get(), 0) != 0 || ::pwrite(lock->get(), note_text.data(), note_text.size(), 0) < 0) {
+    if (::ftruncate(lock->fd.get(), 0) != 0 || ::pwrite(lock->fd.get(), note_text.data(), note_text.size(), 0) < 0) {
         log::warn_t(kModule, kTarget, "capture note: {}", base::last_error().message());
     }
 
@@ -259,10 +308,10 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
     auto args = capture_arguments(settings, X11Display{display, region}, output);
     log::info_t(kModule, kTarget, "starting ffmpeg sidecar : encoder={} → {}", encoder_log_name(choice.encoder),
                 output.string());
-    auto child = co_await spawn_ffmpeg(app_, std::move(args), process::SpawnOptions{.inherited_fd = lock->get(), .guarded = true});
+    auto child = co_await spawn_ffmpeg(app_, std::move(args), process::SpawnOptions{.inherited_fd = lock->fd.get(), .guarded = true});
     if (!child) {
         fs::remove(output, ec); // the empty file claimed above, nothing else
-        unlock_folder(folder, *lock);
+        unlock_folder(folder, lock->fd);
         co_return std::unexpected(child.error());
     }
 
@@ -280,7 +329,7 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
     active->encoder = choice.encoder;
     active->resolution = settings.resolution;
     active->fps = settings.fps;
-    active->lock = std::move(*lock);
+    active->lock = std::move(lock->fd);
     if (auto syncs = CaptureFlusher::of_video(output)) {
         active->flusher = std::make_unique<CaptureFlusher>(ex, std::move(*syncs));
     } else {
@@ -459,7 +508,7 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
     FolderRecovery none;
     FolderRecovery held;
     held.held = true;
-    std::expected<base::Fd, std::error_code> lock = std::unexpected(std::error_code{});
+    std::expected<FolderLock, LockRefused> lock = std::unexpected(LockRefused{});
     {
         // Never while a start of this recorder is under way (it may stand
         // between its claim of the video and its lock), never a folder that
@@ -473,16 +522,14 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
         lock = try_lock_folder(folder);
     }
     if (!lock) {
-        if (lock.error() == std::errc::resource_unavailable_try_again || lock.error() == std::errc::operation_would_block)
-            co_return held;
-        log::warn_t(kModule, kTarget, "cannot adopt {}: lock: {}", clip_store::quoted_path(folder),
-                    lock.error().message());
+        if (lock.error().held) co_return held;
+        log::warn_t(kModule, kTarget, "cannot adopt {}: lock: {}", clip_store::quoted_path(folder), lock.error().text);
         co_return none;
     }
     // How it was recorded, when its capture said so.
     std::optional<CaptureNote> note;
-    if (auto text = base::read_whole_file(folder / kCaptureLockFileName); text && !text->empty()) {
-        if (auto read = json::from_text<CaptureNote>(*text)) note = std::move(*read);
+    if (const std::string text = read_lock_file(lock->fd); !text.empty()) {
+        if (auto read = json::from_text<CaptureNote>(text)) note = std::move(*read);
     }
     struct stat st {};
     const bool stated = ::stat(video.c_str(), &st) == 0;
@@ -491,6 +538,8 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
     if (!probed) {
         log::warn_t(kModule, kTarget, "cannot adopt {}: unreadable video: {}; left as it is",
                     clip_store::quoted_path(video), probed.error());
+        // As it is: without a lock file that only this attempt made.
+        if (lock->created) unlock_folder(folder, lock->fd);
         co_return none;
     }
     // A power loss may have cut the last frame short; the copy ends before it.
@@ -516,7 +565,7 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
     capture.fps = note ? note->fps : probed->fps > 0 && probed->fps <= 45 ? domain::FrameRate::Fps30
                                                                            : domain::FrameRate::Fps60;
     capture.folder = folder;
-    unlock_folder(folder, *lock);
+    unlock_folder(folder, lock->fd);
     FolderRecovery adopted;
     adopted.capture = std::move(capture);
     co_return adopted;
