@@ -127,20 +127,9 @@ struct StoppedRecording {
 
 // A capture that ended without a stop (the program or the machine died),
 // found in its clip folder when the program starts again: its video made
-// whole, measured, and what is known of how it was recorded.
-struct InterruptedCapture {
-    std::string match_id;
-    std::uint64_t duration_s = 0;
-    std::uint64_t size_bytes = 0;
-    std::int64_t started_at = 0;
-    std::int64_t ended_at = 0;
-    Encoder encoder = Encoder::X264;
-    Resolution resolution = Resolution::P1080;
-    FrameRate fps = FrameRate::Fps60;
-    // The clip folder it was found in.
-    std::filesystem::path folder;
-    friend bool operator==(const InterruptedCapture&, const InterruptedCapture&) = default;
-};
+// whole, measured, and what is known of how it was recorded. The same record
+// as a stop's; `folder` is the clip folder it was found in.
+using InterruptedCapture = StoppedRecording;
 
 // A retry of the folders that a start found still being written (the
 // capture of a program that has just died, its ffmpeg finishing its file):

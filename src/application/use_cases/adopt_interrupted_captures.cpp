@@ -2,6 +2,7 @@
 
 #include "application/use_cases/finalize_clip_events.hpp"
 #include "application/use_cases/keep_recording.hpp"
+#include "application/use_cases/match_recording.hpp"
 #include "base/logging.hpp"
 
 #include <boost/asio/steady_timer.hpp>
@@ -18,21 +19,10 @@ constexpr std::string_view kTarget = "studio.recorder";
 // clip.json could not be written.
 bool adopt_capture(const std::shared_ptr<domain::ClipStorePort>& clip_store,
                    const domain::InterruptedCapture& capture) {
-    domain::ClipMetadata clip;
-    clip.match_id = capture.match_id;
-    clip.game_id = game_id_of_clip(capture.match_id);
-    clip.started_at = capture.started_at;
-    clip.ended_at = capture.ended_at;
-    clip.duration_s = capture.duration_s;
-    clip.size_bytes = capture.size_bytes;
-    clip.encoder = capture.encoder;
-    clip.resolution = capture.resolution;
-    clip.fps = capture.fps;
+    domain::ClipMetadata clip = clip_of(capture, game_id_of_clip(capture.match_id));
     // An import that died between its copy and its clip.json leaves the
     // same folder as a capture cut short.
-    clip.source = capture.match_id.starts_with("IMPORT-") ? domain::ClipSource::Imported
-                                                          : domain::ClipSource::Recorded;
-    clip.favorite = false;
+    if (capture.match_id.starts_with("IMPORT-")) clip.source = domain::ClipSource::Imported;
     if (auto saved = clip_store->save_clip_in(capture.folder, clip); !saved) {
         log::warn_t(kModule, kTarget, "cannot adopt {}: {}", capture.match_id, saved.error().display());
         return false;

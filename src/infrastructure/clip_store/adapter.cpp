@@ -124,6 +124,11 @@ std::optional<fs::path> default_clip_root() {
     return fs::path(home) / ".quorvane" / "clips";
 }
 
+std::optional<fs::path> clip_root_of(const domain::StudioSettings& settings) {
+    if (!settings.output_dir.empty()) return fs::path(settings.output_dir);
+    return default_clip_root();
+}
+
 std::expected<domain::BookmarksFile, std::string> read_bookmarks_file(const fs::path& path) {
     return parse_bookmarks(base::read_whole_file(path));
 }
@@ -150,10 +155,9 @@ std::expected<void, std::string> write_live_timeline_file(const fs::path& path, 
 
 Result<fs::path> ClipStoreAdapter::clip_root() {
     QV_TRY(settings, settings_->load_settings());
-    if (!settings->output_dir.empty()) return fs::path(settings->output_dir);
-    auto fallback = default_clip_root();
-    if (!fallback) return domain::infra("no home directory");
-    return std::move(*fallback);
+    auto root = clip_root_of(*settings);
+    if (!root) return domain::infra("no home directory");
+    return std::move(*root);
 }
 
 Result<std::vector<ClipMetadata>> ClipStoreAdapter::list_clips() {

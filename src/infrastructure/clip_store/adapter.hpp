@@ -36,6 +36,10 @@ inline constexpr const char* kLiveTimelineFileName = "live-events.json";
 // not set; absent when neither is set.
 std::optional<std::filesystem::path> default_clip_root();
 
+// The root of the library for these settings: `outputDir` when it is not
+// empty (used as given), else `default_clip_root()`; absent when that is.
+std::optional<std::filesystem::path> clip_root_of(const domain::StudioSettings& settings);
+
 // The bookmarks file at `path`; no file (or no folder) reads as no bookmarks.
 // The error is the system's text, or the JSON reader's message.
 std::expected<domain::BookmarksFile, std::string> read_bookmarks_file(const std::filesystem::path& path);

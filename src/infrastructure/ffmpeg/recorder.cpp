@@ -257,14 +257,9 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
         co_return domain::infra("invalid clip id: " + clip_store::quoted_path(fs::path(match_id)));
     }
 
-    fs::path root;
-    if (!settings.output_dir.empty()) {
-        root = settings.output_dir;
-    } else if (auto def = clip_store::default_clip_root()) {
-        root = *def;
-    } else {
-        co_return domain::infra("no home directory");
-    }
+    const auto clip_root = clip_store::clip_root_of(settings);
+    if (!clip_root) co_return domain::infra("no home directory");
+    const fs::path root = *clip_root;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) co_return domain::infra("no X display");
 
@@ -432,14 +427,9 @@ domain::Task<std::vector<domain::InterruptedCapture>> FfmpegRecorder::recover_in
     domain::StudioSettings settings_ref) {
     const domain::StudioSettings settings = settings_ref;
     std::vector<domain::InterruptedCapture> found;
-    fs::path root;
-    if (!settings.output_dir.empty()) {
-        root = settings.output_dir;
-    } else if (auto def = clip_store::default_clip_root()) {
-        root = *def;
-    } else {
-        co_return found;
-    }
+    const auto clip_root = clip_store::clip_root_of(settings);
+    if (!clip_root) co_return found;
+    const fs::path root = *clip_root;
     auto names = clip_store::list_plain_subfolders(root);
     if (!names) co_return found; // no library yet
     std::error_code ec;
