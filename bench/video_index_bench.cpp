@@ -78,7 +78,7 @@ int main() {
     fs::remove(dir / "copy.mp4");
 
     t = Clock::now();
-    auto indexed = run_sync(quorvane::infrastructure::ffmpeg::index_video(app, video, std::chrono::minutes(30)));
+    auto indexed = run_sync(quorvane::infrastructure::ffmpeg::make_video_whole(app, video, std::chrono::minutes(30)));
     const double index_s = seconds_since(t);
     if (!indexed) {
         std::fprintf(stderr, "index failed: %s\n", indexed.error().c_str());

@@ -172,8 +172,10 @@ public:
 //   runs. It does not fail.
 // - A capture whose ffmpeg has ended on its own stays the running capture
 //   until stop: recording_state still reports it and bookmarks still land.
-// - Durations and offsets are measured on the steady clock; start and end
-//   times are wall-clock epoch milliseconds.
+// - Durations and offsets are measured on the steady clock from the video's
+//   first frame (the capture's start while that is not known); start and end
+//   times are wall-clock epoch milliseconds. A stopped capture's duration is
+//   its video's length.
 class RecorderPort {
 public:
     // Settings made ready for a start (the automatic encoder resolved).
@@ -216,6 +218,20 @@ public:
     // Never waits, never fails: the idle state while another operation holds
     // the recorder.
     virtual RecordingState recording_state() = 0;
+    // When the video of the running capture `match_id` begins: the wall
+    // time of its first frame, which a program under load may grab seconds
+    // after the capture started. Pending until the first frame is there;
+    // Unknown when this recorder cannot tell (or runs no such capture), in
+    // which case the start's return stands for it. Never waits.
+    struct VideoStart {
+        enum class State { Unknown, Pending, Known };
+        State state = State::Unknown;
+        std::int64_t at_ms = 0; // epoch milliseconds, when Known
+    };
+    virtual VideoStart video_start(const std::string& match_id) {
+        (void)match_id;
+        return {};
+    }
     // Appends the whole seconds since the capture began to the clip's
     // bookmarks.json and gives them; absent when no capture runs.
     virtual Task<std::optional<std::uint64_t>> write_bookmark() = 0;

@@ -46,6 +46,24 @@ std::string read_file(const fs::path& p) {
 constexpr const char* kLastArg = "for a; do out=$a; done\n";
 constexpr const char* kWaitForQ = "while read -r l; do [ \"$l\" = q ] && exit 0; done\nexit 0\n";
 
+// A second of fragmented MP4 as the capture writes it, made once by the
+// real ffmpeg beside the tests: what the fakes "record", so that the stop's
+// indexed copy has a video to make whole.
+const fs::path& sample_capture() {
+    static const fs::path sample = [] {
+        static const quorvane::testing::TempDir dir{"quorvane-recorder-sample-"};
+        const fs::path file = dir.path() / "sample.mp4";
+        const fs::path ffmpeg = fs::read_symlink("/proc/self/exe").parent_path() / "ffmpeg";
+        const std::string command = "'" + ffmpeg.string() +
+                                    "' -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size=64x36:rate=30 -t 1 "
+                                    "-c:v libx264 -g 15 -pix_fmt yuv420p -movflags +frag_keyframe+empty_moov -f mp4 '" +
+                                    file.string() + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make the sample capture");
+        return file;
+    }();
+    return sample;
+}
+
 class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,7 +114,7 @@ constexpr const char* kRecorderModule = "quorvane_lib::infrastructure::ffmpeg::r
 } // namespace
 
 TEST_F(RecorderTest, OneCaptureAtATimeAndItsStopFinalisesTheFile) {
-    fake(std::string(kLastArg) + "printf 'fake video' > \"$out\"\n" + kWaitForQ);
+    fake(std::string(kLastArg) + "cp '" + sample_capture().string() + "' \"$out\"\n" + kWaitForQ);
     quorvane::log::Capture capture;
     auto rec = recorder();
     settings_.resolution = Resolution::P720;
@@ -118,7 +136,9 @@ TEST_F(RecorderTest, OneCaptureAtATimeAndItsStopFinalisesTheFile) {
     ASSERT_TRUE(stopped && *stopped);
     const auto& s = **stopped;
     EXPECT_EQ(s.match_id, "EUW1_1");
-    EXPECT_EQ(s.size_bytes, 10u);
+    EXPECT_EQ(s.size_bytes, fs::file_size(root_ / "EUW1_1" / "full.mp4"));
+    // As long as its video, whatever the clock says.
+    EXPECT_EQ(s.duration_s, 1u);
     EXPECT_EQ(s.started_at, *state.started_at);
     EXPECT_GE(s.ended_at, s.started_at);
     EXPECT_EQ(s.resolution, Resolution::P720);
@@ -149,19 +169,19 @@ TEST_F(RecorderTest, StopWithNothingRunningIsNoneAndSilent) {
 }
 
 TEST_F(RecorderTest, AnFfmpegThatIgnoresQIsKilledAfterTheWait) {
-    fake(std::string(kLastArg) + "printf v > \"$out\"\ntrap '' INT\nexec sleep 600\n");
+    fake(std::string(kLastArg) + "cp '" + sample_capture().string() + "' \"$out\"\ntrap '' INT\nexec sleep 600\n");
     quorvane::log::Capture capture;
     auto rec = recorder({.finalize_wait = 300ms, .index_wait = 300ms});
     ASSERT_TRUE(run_sync(rec->start("MANUAL-1", settings_)));
     auto stopped = run_sync(rec->stop());
     ASSERT_TRUE(stopped && *stopped);
-    EXPECT_EQ((*stopped)->size_bytes, 1u);
+    EXPECT_EQ((*stopped)->size_bytes, fs::file_size(sample_capture()));
     EXPECT_TRUE(wait_for_line(capture, "WARN " + std::string(kRecorderModule) +
                                            ": ffmpeg did not finalize within 0.3s, killing"));
     EXPECT_TRUE(wait_for_line(capture, "ffmpeg terminated : code=None"));
     // The indexed copy hangs as well: killed, and the video is kept as it was.
     EXPECT_TRUE(wait_for_line(capture, "failed: the copy took too long; the fragmented video is kept"));
-    EXPECT_EQ(read_file(root_ / "MANUAL-1" / "full.mp4"), "v");
+    EXPECT_EQ(read_file(root_ / "MANUAL-1" / "full.mp4"), read_file(sample_capture()));
     EXPECT_FALSE(fs::exists(root_ / "MANUAL-1" / "full.indexing.mp4"));
 }
 

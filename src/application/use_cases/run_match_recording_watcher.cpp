@@ -99,8 +99,17 @@ boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMa
     std::optional<double> base = match.game_time_base;
     if (!base) {
         auto t = co_await ports.live_client->game_time();
-        if (t && *t) {
-            const double ran = std::chrono::duration<double>(options.steady_now() - match.started).count();
+        const auto read_steady = options.steady_now();
+        const auto read_wall = std::chrono::system_clock::now();
+        const auto video = ports.recorder->video_start(id);
+        const bool awaits_frame = video.state == domain::RecorderPort::VideoStart::State::Pending &&
+                                  read_steady - match.started < options.first_frame_wait;
+        if (t && *t && !awaits_frame) {
+            double ran = std::chrono::duration<double>(read_steady - match.started).count();
+            if (video.state == domain::RecorderPort::VideoStart::State::Known) {
+                const auto since_epoch = std::chrono::duration<double>(read_wall.time_since_epoch()).count();
+                ran = since_epoch - static_cast<double>(video.at_ms) / 1000.0;
+            }
             base = **t - ran;
             if (watched.update(id, [&](WatchedMatch& m) { m.game_time_base = base; })) {
                 learned = true;

@@ -56,6 +56,8 @@ struct WatcherOptions {
     // The clock that measures how long the capture has run when the game's
     // clock is first read; tests replace it.
     std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
+    // How long the base waits for the recorder to know the video's first frame.
+    std::chrono::milliseconds first_frame_wait{15000};
 };
 
 struct WatcherState {
@@ -72,9 +74,14 @@ struct WatcherState {
 // One poll cycle, without the sleep before it.
 //
 // The game-time base is the game clock t at its first successful read minus
-// the seconds the capture has run by then: "InProgress" covers the loading
-// screen, and the game's API answers only once the game is on screen, so t
-// alone would place every event early in the video by the loading time.
+// the seconds the capture's video has run by then: "InProgress" covers the
+// loading screen, and the game's API answers only once the game is on
+// screen, so t alone would place every event early in the video by the
+// loading time. The video runs from its first frame, which the recorder
+// reports (RecorderPort::video_start): on a loaded machine it comes seconds
+// after the start returned. While the recorder awaits that frame the base
+// waits too, at most `first_frame_wait`; a recorder that cannot tell, or a
+// frame that never comes, leaves the start's return as the video's start.
 boost::asio::awaitable<void> watcher_cycle(const WatcherPorts& ports, WatcherState& state,
                                            const WatcherOptions& options = {});
 

@@ -102,20 +102,22 @@ std::vector<std::string> trial_encode_arguments(Encoder encoder) {
             "-pix_fmt", "yuv420p", "-f", "null", "-"};
 }
 
-std::vector<std::string> index_arguments(const std::filesystem::path& source,
-                                         const std::filesystem::path& destination) {
-    return {"-nostdin", "-hide_banner", "-v", "error", "-y", "-i", source.string(), "-map", "0", "-c", "copy",
-            "-movflags", "+faststart", "-f", "mp4", destination.string()};
+std::vector<std::string> index_arguments(const std::string& input, const std::filesystem::path& destination,
+                                         std::optional<std::uint64_t> frames) {
+    std::vector<std::string> args{"-nostdin", "-hide_banner", "-v", "error", "-y", "-i", input, "-map", "0", "-c", "copy"};
+    if (frames) args.insert(args.end(), {"-frames:v", std::to_string(*frames)});
+    args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4", destination.string()});
+    return args;
+}
+
+std::string leading_bytes_input(const std::filesystem::path& file, std::uint64_t end) {
+    return fmt::format("subfile,,start,0,end,{},,:file:{}", end, file.string());
 }
 
 std::vector<std::string> probe_arguments(const std::filesystem::path& video) {
     return {"-v", "error", "-select_streams", "v:0", "-show_entries",
             "format=duration:stream=codec_name,width,height,avg_frame_rate", "-of", "default=noprint_wrappers=1",
             video.string()};
-}
-
-std::vector<std::string> packet_list_arguments(const std::filesystem::path& video) {
-    return {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pos,size", "-of", "csv=p=0", video.string()};
 }
 
 std::string cut_time(double seconds) { return fmt::format("{:.3f}", seconds); }

@@ -83,19 +83,22 @@ std::vector<std::string> capture_arguments(const domain::StudioSettings& setting
 // per key frame, each playable once written, so that a capture cut short by
 // anything keeps what it wrote. Nothing rewrites the file at its end.
 
-// A stream copy of a finished capture into a regular MP4 with its index at
-// the front (seekable by players that read only the index), written to
-// `destination`.
-std::vector<std::string> index_arguments(const std::filesystem::path& source,
-                                         const std::filesystem::path& destination);
+// A stream copy of a finished capture, read from `input` (a path, or
+// leading_bytes_input), into a regular MP4 with its index at the front
+// (seekable by players that read only the index), written to `destination`;
+// its first `frames` video frames only, when given.
+std::vector<std::string> index_arguments(const std::string& input, const std::filesystem::path& destination,
+                                         std::optional<std::uint64_t> frames = std::nullopt);
+
+// ffmpeg's input of the first `end` bytes of `file` (an absolute path),
+// through its subfile protocol, with the file named explicitly as a file so
+// that nothing in the path reads as another protocol.
+std::string leading_bytes_input(const std::filesystem::path& file, std::uint64_t end);
 
 // ffprobe's description of a video's first video stream and of its length,
 // one "key=value" line each (codec_name, width, height, avg_frame_rate,
 // duration).
 std::vector<std::string> probe_arguments(const std::filesystem::path& video);
-
-// ffprobe's list of the first video stream's packets, "pos,size" a line.
-std::vector<std::string> packet_list_arguments(const std::filesystem::path& video);
 
 // ffmpeg's encoder list.
 std::vector<std::string> list_encoders_arguments();

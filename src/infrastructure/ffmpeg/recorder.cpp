@@ -5,10 +5,12 @@
 #include "infrastructure/clip_store/files.hpp"
 #include "infrastructure/ffmpeg/capture_flusher.hpp"
 #include "infrastructure/ffmpeg/command_line.hpp"
+#include "infrastructure/ffmpeg/mp4_layout.hpp"
 #include "infrastructure/ffmpeg/sidecar.hpp"
 #include "infrastructure/ffmpeg/video_index.hpp"
 #include "base/logging.hpp"
 #include "base/runtime.hpp"
+#include "base/try.hpp"
 #include "json/json.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -18,6 +20,7 @@
 #include <boost/asio/this_coro.hpp>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -80,8 +83,53 @@ std::uint64_t file_size_or_zero(const fs::path& p) {
     return ec ? 0 : size;
 }
 
-asio::awaitable<void> watch_exit(std::shared_ptr<process::ChildProcess> child, std::shared_ptr<ExitSignal> signal) {
+} // namespace
+
+// When the capture's first frame was grabbed, as ffmpeg reports it: x11grab
+// stamps each frame with the wall clock, and ffmpeg prints the first stamp
+// of its input ("  Duration: N/A, start: 1799109285.586253, bitrate: ...")
+// once it has read it. The video's time 0 is that frame: on a loaded machine
+// it comes seconds after ffmpeg was started.
+struct FfmpegRecorder::FirstFrame {
+    std::chrono::system_clock::time_point spawned;
+    std::atomic<std::int64_t> at_us{0};  // 0 while not known
+    std::atomic<bool> ended{false};      // ffmpeg's output is over
+
+    void read(std::string_view line) {
+        if (at_us.load() != 0 || line.find("Duration:") == std::string_view::npos) return;
+        const auto key = line.find("start: ");
+        if (key == std::string_view::npos) return;
+        const std::string_view value = line.substr(key + 7);
+        double seconds = 0;
+        if (std::from_chars(value.data(), value.data() + value.size(), seconds).ec != std::errc()) return;
+        const auto stamp = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds)));
+        // A stamp of another clock (a source that counts from 0) says
+        // nothing of when the video began.
+        if (stamp < spawned - std::chrono::seconds(5) || stamp > spawned + std::chrono::minutes(5)) return;
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(stamp.time_since_epoch()).count();
+        at_us.store(std::max<std::int64_t>(us, 1));
+    }
+    std::optional<std::chrono::system_clock::time_point> at() const {
+        const std::int64_t us = at_us.load();
+        if (us == 0) return std::nullopt;
+        return std::chrono::system_clock::time_point(std::chrono::microseconds(us));
+    }
+};
+
+namespace {
+
+asio::awaitable<void> watch_exit(std::shared_ptr<process::ChildProcess> child, std::shared_ptr<ExitSignal> signal,
+                                 std::shared_ptr<FfmpegRecorder::FirstFrame> first_frame) {
+    struct Ended {
+        FfmpegRecorder::FirstFrame& first;
+        ~Ended() { first.ended = true; }
+    } ended{*first_frame};
     while (auto ev = co_await child->next_event()) {
+        if (const auto* line = std::get_if<process::OutputLine>(&*ev)) {
+            if (line->stream == process::OutputStream::Stderr) first_frame->read(line->bytes);
+            continue;
+        }
         if (const auto* t = std::get_if<process::Terminated>(&*ev)) {
             log::info_t(kModule, kTarget, "ffmpeg terminated : code={}",
                         t->exit_code ? "Some(" + std::to_string(*t->exit_code) + ")" : std::string("None"));
@@ -192,6 +240,7 @@ struct FfmpegRecorder::Active {
     std::chrono::system_clock::time_point started_wall;
     std::chrono::steady_clock::time_point started_steady;
     std::shared_ptr<ExitSignal> exit_signal;
+    std::shared_ptr<FirstFrame> first_frame;
     domain::Encoder encoder = domain::Encoder::X264;
     domain::Resolution resolution = domain::Resolution::P1080;
     domain::FrameRate fps = domain::FrameRate::Fps60;
@@ -209,10 +258,29 @@ FfmpegRecorder::ShellMonitors FfmpegRecorder::shell_monitors(const platform::App
     return ShellMonitors{app.available_monitors(kMainWindow), app.primary_monitor(kMainWindow)};
 }
 
+std::chrono::system_clock::time_point FfmpegRecorder::video_began(const Active& active) {
+    return active.first_frame->at().value_or(active.started_wall);
+}
+
 std::uint64_t FfmpegRecorder::elapsed_s(const Active& active) const {
-    const auto elapsed = options_.steady_now() - active.started_steady;
+    // From the first frame: the steady clock's start moved on by as much as
+    // the frame came after the spawn.
+    const auto late = video_began(active) - active.started_wall;
+    const auto elapsed = options_.steady_now() - active.started_steady -
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(late);
     if (elapsed.count() < 0) return 0;
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+}
+
+domain::RecorderPort::VideoStart FfmpegRecorder::video_start(const std::string& match_id) {
+    auto guard = mutex_.try_lock();
+    // Held for a moment by a bookmark or a stop's take: ask again.
+    if (!guard) return {VideoStart::State::Pending, 0};
+    if (!active_ || active_->match_id != match_id) return {};
+    if (const auto at = active_->first_frame->at()) return {VideoStart::State::Known, epoch_ms(*at)};
+    // An ffmpeg whose output is over without the stamp will not give it.
+    if (active_->first_frame->ended) return {};
+    return {VideoStart::State::Pending, 0};
 }
 
 domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::StudioSettings settings_ref) {
@@ -312,15 +380,18 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
 
     auto ex = co_await asio::this_coro::executor;
     auto signal = std::make_shared<ExitSignal>(ex, 1);
-    base::spawn(watch_exit(*child, signal), kModule);
+    auto first_frame = std::make_shared<FirstFrame>();
+    first_frame->spawned = std::chrono::system_clock::now();
+    base::spawn(watch_exit(*child, signal, first_frame), kModule);
 
     auto active = std::make_unique<Active>();
     active->match_id = match_id;
     active->output = output;
     active->child = std::move(*child);
-    active->started_wall = std::chrono::system_clock::now();
+    active->started_wall = first_frame->spawned;
     active->started_steady = options_.steady_now();
     active->exit_signal = std::move(signal);
+    active->first_frame = std::move(first_frame);
     active->encoder = choice.encoder;
     active->resolution = settings.resolution;
     active->fps = settings.fps;
@@ -363,7 +434,7 @@ domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop() {
     domain::StoppedRecording stopped;
     stopped.match_id = taken->match_id;
     stopped.duration_s = elapsed_s(*taken);
-    stopped.started_at = epoch_ms(taken->started_wall);
+    stopped.started_at = epoch_ms(video_began(*taken));
     stopped.ended_at = epoch_ms(std::chrono::system_clock::now());
     if (!ended) {
         // A killed ffmpeg is gone within moments; until then it may still write.
@@ -373,12 +444,20 @@ domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop() {
         ended = (co_await (std::move(exited_now) || std::move(gave_up))).index() == 0;
     }
     if (ended && file_size_or_zero(taken->output) > 0) {
-        // A killed ffmpeg may have left its last frame cut short.
-        auto indexed = co_await index_whole_frames(app_, taken->output, options_.index_wait, options_.probe_wait);
-        if (!indexed) {
+        // A killed ffmpeg may have left its last fragment cut short.
+        auto whole = co_await make_video_whole(app_, taken->output, options_.index_wait);
+        if (!whole) {
             log::warn_t(kModule, kTarget, "index of {} failed: {}; the fragmented video is kept",
-                        clip_store::quoted_path(taken->output), indexed.error());
+                        clip_store::quoted_path(taken->output), whole.error());
+            auto measure = [video = taken->output]() -> std::expected<WholeVideo, std::string> {
+                QV_TRY(layout, read_mp4_layout(video));
+                return WholeVideo{layout->frames, layout->seconds(), false};
+            };
+            whole = co_await base::blocking(std::move(measure));
         }
+        // The clip is as long as its video, whatever the clock said: a
+        // loaded machine starts ffmpeg late and may end it early.
+        if (whole && whole->frames > 0) stopped.duration_s = static_cast<std::uint64_t>(std::floor(whole->seconds));
     }
     stopped.size_bytes = file_size_or_zero(taken->output);
     if (ended) unlock_folder(taken->output.parent_path(), taken->lock);
@@ -395,7 +474,7 @@ domain::RecordingState FfmpegRecorder::recording_state() {
     domain::RecordingState state;
     state.running = true;
     state.match_id = active_->match_id;
-    state.started_at = epoch_ms(active_->started_wall);
+    state.started_at = epoch_ms(video_began(*active_));
     state.duration_s = elapsed_s(*active_);
     state.size_bytes = file_size_or_zero(active_->output);
     state.encoder = active_->encoder;
@@ -524,6 +603,14 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
     struct stat st {};
     const bool stated = ::stat(video.c_str(), &st) == 0;
 
+    // A power loss may have cut the last fragment short, even inside its
+    // header, which makes ffprobe refuse the whole file: made whole first,
+    // then measured. Something that is no video of ours is only measured.
+    auto whole = co_await make_video_whole(app_, video, options_.index_wait);
+    if (!whole) {
+        log::warn_t(kModule, kTarget, "index of {} failed: {}; the video is kept as it is",
+                    clip_store::quoted_path(video), whole.error());
+    }
     auto probed = co_await probe_video(app_, video, options_.probe_wait);
     if (!probed) {
         log::warn_t(kModule, kTarget, "cannot adopt {}: unreadable video: {}; left as it is",
@@ -531,14 +618,6 @@ boost::asio::awaitable<FfmpegRecorder::FolderRecovery> FfmpegRecorder::recover_f
         // As it is: without a lock file that only this attempt made.
         if (lock->created) unlock_folder(folder, lock->fd);
         co_return none;
-    }
-    // A power loss may have cut the last frame short; the copy ends before it.
-    auto indexed = co_await index_whole_frames(app_, video, options_.index_wait, options_.probe_wait);
-    if (!indexed) {
-        log::warn_t(kModule, kTarget, "index of {} failed: {}; the fragmented video is kept",
-                    clip_store::quoted_path(video), indexed.error());
-    } else if (auto again = co_await probe_video(app_, video, options_.probe_wait)) {
-        probed = std::move(again);
     }
 
     domain::InterruptedCapture capture;

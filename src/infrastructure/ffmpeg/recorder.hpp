@@ -24,13 +24,18 @@
 //   it finishes its last fragment;
 // - while it runs its video is flushed to disk once a fragment
 //   (capture_flusher.hpp), so that a power loss takes that much at most;
+// - the capture's clock starts at its first frame, which ffmpeg reports
+//   (a loaded machine grabs it seconds after the spawn): recording_state,
+//   bookmarks, video_start and the stopped capture's start all count from
+//   it;
 // - the stop asks ffmpeg to finish with "q" on its standard input, waits up
 //   to `finalize_wait`, then kills it; once ffmpeg is gone the video is
 //   replaced by the indexed copy of its whole frames (a killed ffmpeg may
-//   leave the last one cut short; see video_index.hpp; on failure the
-//   fragmented file stays, with a WARN) and the size is that file's;
+//   leave the last fragment cut short; see video_index.hpp; on failure the
+//   fragmented file stays, with a WARN); the duration is the video's own
+//   length and the size that file's;
 // - recover_interrupted adopts, at start, the folders with a video, no
-//   clip.json and no held lock: video indexed, measured with ffprobe;
+//   clip.json and no held lock: video made whole, measured with ffprobe;
 //   unreadable videos are left as they are, with a WARN. A folder whose
 //   lock is still held (the ffmpeg of a program that has just died,
 //   finishing its file) is remembered, and recover_released tries its lock
@@ -95,13 +100,18 @@ public:
     bool capture_or_start() override;
     domain::Task<std::optional<domain::StoppedRecording>> stop() override;
     domain::RecordingState recording_state() override;
+    VideoStart video_start(const std::string& match_id) override;
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override;
     domain::Task<std::vector<domain::InterruptedCapture>> recover_interrupted(domain::StudioSettings settings) override;
     domain::Task<domain::ReleasedCaptures> recover_released() override;
     domain::Task<bool> write_live_timeline(std::string match_id, domain::LiveTimeline timeline) override;
 
+    struct FirstFrame;
+
 private:
     struct Active;
+    // The wall time of the capture's first frame, else of its spawn.
+    static std::chrono::system_clock::time_point video_began(const Active& active);
     // The shell's monitors, asked before a start takes the lock: the answer
     // comes from the UI thread, and a start waiting for it must not hold up a
     // stop (at exit that thread no longer answers).

@@ -1,9 +1,11 @@
 #include "infrastructure/ffmpeg/video_index.hpp"
 
 #include "infrastructure/ffmpeg/command_line.hpp"
+#include "infrastructure/ffmpeg/mp4_layout.hpp"
 #include "infrastructure/ffmpeg/sidecar.hpp"
 #include "base/files.hpp"
 #include "base/runtime.hpp"
+#include "base/try.hpp"
 
 #include <boost/asio/use_awaitable.hpp>
 
@@ -44,34 +46,6 @@ std::expected<void, std::string> flush_and_replace(const fs::path& copy, const f
     return {};
 }
 
-// Whether the MP4 file holds movie fragments ("moof" boxes at its top
-// level): a regular MP4 ends with its media data, a fragmented one that
-// ended normally with the fragments' index.
-bool has_fragments(const fs::path& file) {
-    base::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
-    const auto end = static_cast<std::uint64_t>(st.st_size);
-    std::uint64_t at = 0;
-    while (at + 8 <= end) {
-        unsigned char head[16];
-        if (::pread(fd.get(), head, 8, static_cast<off_t>(at)) != 8) return false;
-        std::uint64_t size = (std::uint64_t(head[0]) << 24) | (std::uint64_t(head[1]) << 16) |
-                             (std::uint64_t(head[2]) << 8) | head[3];
-        if (std::string_view(reinterpret_cast<const char*>(head + 4), 4) == "moof") return true;
-        if (size == 1) {
-            if (::pread(fd.get(), head + 8, 8, static_cast<off_t>(at + 8)) != 8) return false;
-            size = 0;
-            for (int i = 8; i < 16; ++i) size = (size << 8) | head[i];
-        } else if (size == 0) {
-            return false; // the last box runs to the end
-        }
-        if (size < 8) return false;
-        at += size;
-    }
-    return false;
-}
-
 std::string first_error_line(const process::Completed& done) {
     for (const auto& l : done.lines)
         if (l.stream == process::OutputStream::Stderr && !l.bytes.empty()) return l.bytes;
@@ -80,22 +54,33 @@ std::string first_error_line(const process::Completed& done) {
 
 } // namespace
 
-asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandle app, fs::path video,
-                                                               std::chrono::milliseconds deadline,
-                                                               std::optional<std::uint64_t> frames) {
+asio::awaitable<std::expected<WholeVideo, std::string>> make_video_whole(platform::AppHandle app, fs::path video,
+                                                                       std::chrono::milliseconds deadline) {
+    auto read_layout = [video] { return read_mp4_layout(video); };
+    const auto layout = co_await base::blocking(std::move(read_layout));
+    if (!layout) co_return std::unexpected("not a video: " + layout.error());
+    if (!layout->fragmented) co_return WholeVideo{layout->frames, layout->seconds(), false};
+    const std::uint64_t frames = layout->frames + layout->frames_of_cut_fragment;
+    if (frames == 0) co_return std::unexpected("no frame was written whole");
+
+    // What ffmpeg reads: the whole file when nothing was cut or when the cut
+    // fragment's header is whole (its frames after the cut left out by
+    // count); otherwise only the complete fragments, since a header cut short
+    // makes the demuxer refuse the whole file.
+    std::string input = video.string();
+    std::optional<std::uint64_t> frame_limit;
+    if (layout->cut && layout->frames_of_cut_fragment > 0) frame_limit = frames;
+    else if (layout->cut) input = leading_bytes_input(video, layout->whole_end);
+
     const fs::path copy = video.parent_path() / kIndexingFileName;
     std::error_code ec;
     fs::remove(copy, ec);
-    const auto size = fs::file_size(video, ec);
-    if (ec) co_return std::unexpected("read video: " + ec.message());
-
-    auto args = index_arguments(video, copy);
-    if (frames) args.insert(args.end() - 3, {"-frames:v", std::to_string(*frames)});
+    auto args = index_arguments(input, copy, frame_limit);
     auto child = co_await spawn_ffmpeg(app, std::move(args));
     if (!child) co_return std::unexpected(child.error().display());
     (*child)->close_stdin();
 
-    const std::chrono::milliseconds limit = deadline + std::chrono::seconds(size / 25'000'000);
+    const std::chrono::milliseconds limit = deadline + std::chrono::seconds(layout->file_size / 25'000'000);
     const process::Completed done = co_await process::run_to_end(*child, limit);
     if (done.timed_out) {
         // Reaped by now: nothing writes the copy any more.
@@ -107,44 +92,21 @@ asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandl
         const std::string why = first_error_line(done);
         co_return std::unexpected("ffmpeg failed" + (why.empty() ? std::string() : ": " + why));
     }
-    auto replace = [copy, video] { return flush_and_replace(copy, video); };
-    auto replaced = co_await base::blocking(std::move(replace));
+    auto check_and_replace = [copy, video, frames, tolerance = layout->largest_fragment]()
+        -> std::expected<WholeVideo, std::string> {
+        const auto copied = read_mp4_layout(copy);
+        if (!copied) return std::unexpected("the copy is no video: " + copied.error());
+        const std::uint64_t diff = copied->frames > frames ? copied->frames - frames : frames - copied->frames;
+        if (copied->frames == 0 || diff > tolerance) {
+            return std::unexpected("the copy holds " + std::to_string(copied->frames) + " of the " +
+                                   std::to_string(frames) + " whole frames");
+        }
+        QV_TRY(replaced, flush_and_replace(copy, video));
+        return WholeVideo{copied->frames, copied->seconds(), true};
+    };
+    auto replaced = co_await base::blocking(std::move(check_and_replace));
     if (!replaced) fs::remove(copy, ec);
     co_return replaced;
-}
-asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(platform::AppHandle app, fs::path video,
-                                                                       std::chrono::milliseconds deadline) {
-    std::error_code ec;
-    const auto size = fs::file_size(video, ec);
-    if (ec || !has_fragments(video)) co_return std::nullopt;
-    auto child = co_await spawn_ffprobe(app, packet_list_arguments(video));
-    if (!child) co_return std::nullopt;
-    (*child)->close_stdin();
-    const process::Completed done = co_await process::run_to_end(*child, deadline);
-    if (done.timed_out) co_return std::nullopt;
-    std::uint64_t packets = 0, last_end = 0;
-    for (const auto& l : done.lines) {
-        if (l.stream != process::OutputStream::Stdout) continue;
-        const auto comma = l.bytes.find(',');
-        if (comma == std::string::npos) continue;
-        std::uint64_t pos = 0, bytes = 0;
-        std::from_chars(l.bytes.data(), l.bytes.data() + comma, pos);
-        std::from_chars(l.bytes.data() + comma + 1, l.bytes.data() + l.bytes.size(), bytes);
-        ++packets;
-        last_end = pos + bytes;
-    }
-    // A fragmented file that ended normally has its fragments' index after
-    // its last frame; a frame that reaches the very end was cut short there
-    // (the demuxer lists it with the bytes that are there).
-    if (packets == 0 || last_end != size) co_return std::nullopt;
-    co_return packets - 1;
-}
-
-asio::awaitable<std::expected<void, std::string>> index_whole_frames(platform::AppHandle app, fs::path video,
-                                                                    std::chrono::milliseconds deadline,
-                                                                    std::chrono::milliseconds probe_deadline) {
-    const std::optional<std::uint64_t> whole = co_await whole_frames_of_cut_video(app, video, probe_deadline);
-    co_return co_await index_video(app, video, deadline, whole);
 }
 
 asio::awaitable<std::expected<ProbedVideo, std::string>> probe_video(platform::AppHandle app, fs::path video,

@@ -25,35 +25,31 @@ namespace quorvane::infrastructure::ffmpeg {
 // The indexed copy while it is being written, beside full.mp4.
 inline constexpr std::string_view kIndexingFileName = "full.indexing.mp4";
 
-// Replaces `video` by its indexed copy, of its first `frames` frames when
-// given. The copy is given `deadline` plus a second per 25 MB of video; one
-// that takes longer is killed and the video stays as it was. The error says
-// why nothing was replaced.
-boost::asio::awaitable<std::expected<void, std::string>> index_video(platform::AppHandle app,
-                                                                    std::filesystem::path video,
-                                                                    std::chrono::milliseconds deadline,
-                                                                    std::optional<std::uint64_t> frames = {});
-
 // How long ffprobe is given to read a video. A file on a stalled mount or one
 // that sends it round in circles must not hold up what waits for the answer
 // (the adoption at start, before anything is recorded).
 inline constexpr std::chrono::milliseconds kProbeDeadline = std::chrono::seconds(10);
 
-// The frames of a fragmented video cut off in the middle of one (a power
-// loss) that are whole: all but that last one. None for a regular MP4, a
-// fragmented one that ended normally, or one that ffprobe cannot list within
-// `deadline`.
-boost::asio::awaitable<std::optional<std::uint64_t>> whole_frames_of_cut_video(
-    platform::AppHandle app, std::filesystem::path video, std::chrono::milliseconds deadline = kProbeDeadline);
+// A capture's video once made whole.
+struct WholeVideo {
+    std::uint64_t frames = 0;
+    double seconds = 0;      // the video track's length
+    bool indexed = false;    // replaced by its indexed copy (it was fragmented)
+};
 
-// A capture's video made whole once its ffmpeg is gone, however it ended
-// (a finish, a kill at the stop, a power loss): its whole frames, the one
-// cut short at the end left out (as whole_frames_of_cut_video finds them
-// within `probe_deadline`), replaced by their indexed copy as index_video
-// does within `deadline`.
-boost::asio::awaitable<std::expected<void, std::string>> index_whole_frames(
-    platform::AppHandle app, std::filesystem::path video, std::chrono::milliseconds deadline,
-    std::chrono::milliseconds probe_deadline = kProbeDeadline);
+// A capture's video made whole once its ffmpeg is gone, however it ended (a
+// finish, a kill at the stop, a power loss): where it stops being whole is
+// read from its own boxes (mp4_layout.hpp), and the indexed copy holds every
+// frame written whole: those of its complete fragments and, when only the
+// data of the last one was cut, the whole frames before the cut. A file cut
+// inside a fragment's header is copied up to the fragment before it. The
+// copy replaces the video only once it is on disk and holds as many frames
+// as the video did (within one fragment); otherwise the video stays as it
+// was and the error says why. The copy is given `deadline` plus a second per
+// 25 MB of video. A video that is not fragmented is left as it is.
+boost::asio::awaitable<std::expected<WholeVideo, std::string>> make_video_whole(platform::AppHandle app,
+                                                                               std::filesystem::path video,
+                                                                               std::chrono::milliseconds deadline);
 
 struct ProbedVideo {
     std::string codec;          // "h264"

@@ -251,7 +251,9 @@ struct ChildProcess::State {
           in(strand, raw.in.release()),
           out(strand, raw.out.release()),
           err(strand, raw.err.release()),
-          grace(strand) {}
+          grace(strand),
+          room_out(strand),
+          room_err(strand) {}
 
     asio::strand<asio::any_io_executor> strand;
     const pid_t pid;
@@ -261,6 +263,9 @@ struct ChildProcess::State {
     std::atomic<bool> reaped{false};
     asio::posix::stream_descriptor pidfd, in, out, err;
     asio::steady_timer grace;
+    // What a pipe reader paused by a full queue waits on (one each: a wait
+    // set up on a shared timer would cancel the other's).
+    asio::steady_timer room_out, room_err;
 
     // Strand only.
     int parts_left = 3; // both pipes at their end, and the child reaped
@@ -271,7 +276,10 @@ struct ChildProcess::State {
     std::deque<ProcessEvent> queue;
     bool ended = false;
     std::optional<Handler> waiter;
-
+    // A pipe reader waits for the queue to empty.
+    bool paused = false;
+    // Nobody holds the handle any more: nobody will read what comes.
+    bool abandoned = false;
 
     void push(ProcessEvent ev, bool last = false) {
         std::unique_lock lock(mutex);
@@ -283,16 +291,40 @@ struct ChildProcess::State {
             h(std::move(ev));
             return;
         }
-        if (queue.size() >= kMaxQueuedEvents) {
-            for (auto it = queue.begin(); it != queue.end(); ++it) {
-                if (std::holds_alternative<OutputLine>(*it)) {
-                    queue.erase(it);
-                    break;
-                }
-            }
-        }
-        queue.push_back(std::move(ev));
         ended = last;
+        if (abandoned && !last) return;
+        queue.push_back(std::move(ev));
+    }
+
+    // The reader took events from the queue (mutex held): a paused pipe
+    // reader goes on once half of it is free.
+    static void taken_locked(const std::shared_ptr<State>& self) {
+        if (!self->paused || self->queue.size() > kMaxQueuedEvents / 2) return;
+        self->paused = false;
+        wake_pipe_readers(self);
+    }
+    static void wake_pipe_readers(const std::shared_ptr<State>& self) {
+        asio::post(self->strand, [self] {
+            self->room_out.cancel();
+            self->room_err.cancel();
+        });
+    }
+
+    // Strand only. Returns once the queue has room (or nobody reads any
+    // more): a reader that falls behind holds the child's output up in its
+    // pipe, where the child waits to write, rather than lose any of it.
+    static asio::awaitable<void> wait_for_room(std::shared_ptr<State> self, asio::steady_timer& room) {
+        for (;;) {
+            {
+                const std::lock_guard lock(self->mutex);
+                if (self->abandoned || self->queue.size() < kMaxQueuedEvents) co_return;
+                self->paused = true;
+            }
+            // Woken (cancelled) by a post to this strand, which runs only
+            // once this wait is set up.
+            room.expires_at(asio::steady_timer::time_point::max());
+            (void)co_await room.async_wait(asio::as_tuple(use_awaitable));
+        }
     }
 
     void part_done() {
@@ -304,11 +336,13 @@ struct ChildProcess::State {
     // Coroutines of the strand; each holds the state for as long as it runs.
     static asio::awaitable<void> read_pipe(std::shared_ptr<State> self, OutputStream which) {
         auto& pipe = which == OutputStream::Stdout ? self->out : self->err;
+        auto& room = which == OutputStream::Stdout ? self->room_out : self->room_err;
         std::array<char, 4096> buf;
         std::string line;
         bool after_cr = false;
         auto emit = [&] { self->push(OutputLine{which, std::exchange(line, {})}); };
         for (;;) {
+            co_await wait_for_room(self, room);
             auto [ec, n] = co_await pipe.async_read_some(asio::buffer(buf), asio::as_tuple(use_awaitable));
             for (std::size_t i = 0; i < n; ++i) {
                 const char c = buf[i];
@@ -360,6 +394,14 @@ struct ChildProcess::State {
     }
 };
 
+ChildProcess::~ChildProcess() {
+    // Its pipes are still drained (see the header); what comes is dropped.
+    const std::lock_guard lock(state_->mutex);
+    state_->abandoned = true;
+    state_->queue.clear();
+    State::wake_pipe_readers(state_);
+}
+
 pid_t ChildProcess::pid() const { return state_->pid; }
 
 asio::awaitable<std::optional<ProcessEvent>> ChildProcess::next_event() {
@@ -371,6 +413,7 @@ asio::awaitable<std::optional<ProcessEvent>> ChildProcess::next_event() {
             if (!s->queue.empty()) {
                 ProcessEvent ev = std::move(s->queue.front());
                 s->queue.pop_front();
+                State::taken_locked(s);
                 lock.unlock();
                 State::bind_reader(std::move(handler))(std::move(ev));
             } else if (s->ended) {

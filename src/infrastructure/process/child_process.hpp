@@ -17,8 +17,10 @@
 //   long as the process. When the process dies, the kernel hands the child
 //   to each of our other threads in turn and sends the signal again at each
 //   one; a child that must see it once is started guarded (SpawnOptions);
-// - both output pipes are drained for its whole life, whether or not anybody
-//   reads the events, and it is reaped once it ends, also after a kill.
+// - both output pipes are read for its whole life, as fast as the holder of
+//   its handle takes the events (a reader that falls behind holds the child
+//   up, see kMaxQueuedEvents), and drained once nobody holds the handle; it
+//   is reaped once it ends, also after a kill.
 //
 // SIGPIPE is ignored for the whole process from the first spawn on: writing
 // to a child that has gone away gives EPIPE, never the end of the program.
@@ -59,8 +61,11 @@ struct Terminated {
 using ProcessEvent = std::variant<OutputLine, ProcessError, Terminated>;
 
 inline constexpr std::size_t kMaxLineBytes = 16 * 1024;
-// Events kept for a reader that does not keep up; beyond this the oldest
-// output lines are dropped (the termination is never dropped).
+// Events kept for a reader that does not keep up. Beyond this the pipes are
+// not read until the reader has taken half of them: the child then waits to
+// write, and no line is ever lost (a probe's long listing, the output that
+// tells when a capture began). Once nobody holds the handle, what the child
+// writes is drained and dropped.
 inline constexpr std::size_t kMaxQueuedEvents = 4096;
 
 class ChildProcess {
@@ -71,6 +76,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     // Dropping the handle neither signals nor waits: the child keeps running,
     // its pipes are still drained and it is still reaped.
+    ~ChildProcess();
 
     pid_t pid() const;
 
