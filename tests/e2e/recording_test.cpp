@@ -369,3 +369,47 @@ TEST_F(Recording, APowerLossKeepsEveryWholeFragmentAndItsBookmarks) {
     EXPECT_FALSE(is_fragmented(video));
     EXPECT_EQ(decode_errors(video), "");
 }
+
+// Twenty minutes at 60 fps (72,000 frames, a fragment every 2 s), cut as a
+// power loss or a kill cuts it: each is listed at the next start with every
+// frame written whole, and nothing of its complete fragments is lost.
+TEST_F(Recording, LongCapturesCutShortAreListedWithEveryWholeFrame) {
+    const fs::path source = home_->home / "long-capture.mp4";
+    ASSERT_TRUE(quorvane::testing::write_long_capture(source, 72'000));
+    const auto ends = quorvane::testing::frame_data_ends(source);
+    ASSERT_EQ(ends.size(), 72'000u);
+    const std::uint64_t last_moof = quorvane::testing::last_box_offset(source, "moof");
+    const std::uint64_t index = quorvane::testing::last_box_offset(source, "mfra");
+    ASSERT_GT(index, last_moof);
+    struct Case {
+        const char* id;
+        std::uint64_t cut;
+    };
+    const Case cases[] = {
+        {"EUW1_9001", ends[71'880 + 50] + 7},  // inside the last fragment's data
+        {"EUW1_9002", last_moof + 40},         // inside the last fragment's header
+        {"EUW1_9003", index},                  // at a fragment's end, as a killed ffmpeg leaves it
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(clip_dir(c.id));
+        fs::copy_file(source, clip_dir(c.id) / "full.mp4");
+        fs::resize_file(clip_dir(c.id) / "full.mp4", c.cut);
+    }
+
+    start_again();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::uint64_t whole = quorvane::testing::frames_within(ends, c.cut);
+        const json::value clip = listed_clip(c.id);
+        ASSERT_FALSE(clip.is_null()) << session_->log();
+        const fs::path video = clip_dir(c.id) / "full.mp4";
+        EXPECT_EQ(quorvane::testing::counted_frames(video), static_cast<long long>(whole));
+        EXPECT_EQ(clip.at("durationS").to_number<double>(), std::floor(whole / 60.0));
+        EXPECT_EQ(clip.at("sizeBytes").to_number<std::uintmax_t>(), fs::file_size(video));
+        EXPECT_FALSE(is_fragmented(video));
+        EXPECT_EQ(decode_errors(video), "");
+    }
+    EXPECT_EQ(quorvane::testing::frames_within(ends, cases[0].cut), 71'931u);
+    EXPECT_EQ(quorvane::testing::frames_within(ends, cases[1].cut), 71'880u);
+    EXPECT_EQ(session_->log().find("unreadable video"), std::string::npos) << session_->log();
+}

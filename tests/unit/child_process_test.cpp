@@ -109,6 +109,43 @@ TEST(ChildProcess, ADeadlineKillsAChildThatOutlivesItAndSparesOneThatEndsInTime)
     EXPECT_EQ(texts(in_time, proc::OutputStream::Stdout), std::vector<std::string>{"done"});
 }
 
+// A reader that falls far behind (here: one that reads nothing until the
+// child can write no more) still gets every line once, in order: the child
+// waits on its full pipe instead of having lines dropped, and a handle that
+// is let go drains it again.
+TEST(ChildProcess, AReaderThatFallsBehindLosesNoLine) {
+    const auto blocked_or_ended = [](pid_t pid) {
+        return [pid] {
+            std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+            std::string where;
+            std::getline(wchan, where);
+            return where.find("pipe_write") != std::string::npos || ended(pid);
+        };
+    };
+    const auto wait_for = [](auto condition) {
+        for (int i = 0; i < 3000 && !condition(); ++i) std::this_thread::sleep_for(10ms);
+        return condition();
+    };
+    auto child = run_sync(proc::spawn("/bin/sh", {"-c", "exec seq 1 100000"}));
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(wait_for(blocked_or_ended((*child)->pid())));
+    const auto done = run_sync(proc::run_to_end(*child));
+    EXPECT_EQ(done.exit_code, 0);
+    const auto out = texts(done, proc::OutputStream::Stdout);
+    ASSERT_EQ(out.size(), 100000u);
+    EXPECT_EQ(out.front(), "1");
+    EXPECT_EQ(out[4096], "4097");
+    EXPECT_EQ(out.back(), "100000");
+
+    // Nobody holds this one: it writes to its end and is reaped.
+    auto dropped = run_sync(proc::spawn("/bin/sh", {"-c", "exec seq 1 100000"}));
+    ASSERT_TRUE(dropped);
+    const pid_t pid = (*dropped)->pid();
+    ASSERT_TRUE(wait_for(blocked_or_ended(pid)));
+    dropped->reset();
+    EXPECT_TRUE(wait_for([pid] { return process_gone(pid); })) << "an abandoned child was left blocked";
+}
+
 TEST(ChildProcess, StdinReachesTheChildAndAWriteToADeadOneIsAnError) {
     auto cat = run_sync(proc::spawn("/bin/sh", {"-c", "read line; echo \"got $line\""}));
     ASSERT_TRUE(cat);

@@ -96,6 +96,7 @@ asio::awaitable<std::expected<WholeVideo, std::string>> make_video_whole(platfor
         -> std::expected<WholeVideo, std::string> {
         const auto copied = read_mp4_layout(copy);
         if (!copied) return std::unexpected("the copy is no video: " + copied.error());
+        if (copied->cut) return std::unexpected("the copy is cut short");
         const std::uint64_t diff = copied->frames > frames ? copied->frames - frames : frames - copied->frames;
         if (copied->frames == 0 || diff > tolerance) {
             return std::unexpected("the copy holds " + std::to_string(copied->frames) + " of the " +
