@@ -41,6 +41,19 @@ protected:
             return fs::file_size(video, ec) >= bytes && !ec;
         }, 20s);
     }
+    // When the running capture's video began (its first frame, on the wall
+    // clock), once the program knows it: a loaded machine grabs it well
+    // after the start command returned.
+    std::chrono::system_clock::time_point video_began() {
+        EXPECT_TRUE(session_->wait_for_log("first frame ", 30s)) << session_->log();
+        auto state = session_->invoke("studio_get_recording_state");
+        EXPECT_TRUE(is_ok(state)) << json::serialize(state);
+        const auto ms = state.at("ok").at("startedAt").to_number<std::int64_t>();
+        return std::chrono::system_clock::time_point(std::chrono::milliseconds(ms));
+    }
+    static double seconds_since(std::chrono::system_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::system_clock::now() - t).count();
+    }
     // The program started again on the same home; its log beside the first.
     Session& start_again() {
         session_.reset();
@@ -301,13 +314,13 @@ TEST(RecordingMonitors, OnlyTheGameMonitorIsCaptured) {
 
 TEST_F(Recording, AProgramKilledMidCaptureLeavesAWholeVideoAdoptedAtTheNextStart) {
     const std::string id = start("MANUAL-1700000000600");
-    const auto started = std::chrono::steady_clock::now();
     const pid_t program = session_->program_pid();
     pid_t ffmpeg = 0;
     ASSERT_TRUE(wait_until([&] { return (ffmpeg = ffmpeg_of(program)) > 0; }, 10s));
     ASSERT_TRUE(wait_for_video(id, 1));
+    const auto began = video_began();
     std::this_thread::sleep_for(6s);
-    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double recorded = seconds_since(began);
     ASSERT_EQ(::kill(program, SIGKILL), 0);
     ASSERT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s)) << "ffmpeg " << ffmpeg << " outlived the program";
 
@@ -332,16 +345,16 @@ TEST_F(Recording, AProgramKilledMidCaptureLeavesAWholeVideoAdoptedAtTheNextStart
 
 TEST_F(Recording, APowerLossKeepsEveryWholeFragmentAndItsBookmarks) {
     const std::string id = start("EUW1_4242");
-    const auto started = std::chrono::steady_clock::now();
     const pid_t program = session_->program_pid();
     pid_t ffmpeg = 0;
     ASSERT_TRUE(wait_until([&] { return (ffmpeg = ffmpeg_of(program)) > 0; }, 10s));
     ASSERT_TRUE(wait_for_video(id, 1));
+    const auto began = video_began();
     std::this_thread::sleep_for(2s);
     auto bookmark = session_->invoke("studio_write_bookmark");
     ASSERT_TRUE(is_ok(bookmark)) << json::serialize(bookmark);
     std::this_thread::sleep_for(5s);
-    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double recorded = seconds_since(began);
     // Both at once, as when the power goes: nobody finishes anything.
     ASSERT_EQ(::kill(ffmpeg, SIGKILL), 0);
     ASSERT_EQ(::kill(program, SIGKILL), 0);

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <sstream>
 
 using namespace e2e;
 using quorvane::testing::FakePeer;
@@ -115,6 +116,27 @@ protected:
         phase_ = json_text;
     }
     json::value toasts() { return session_->eval_in("overlay", "return window.__e2e_toasts;"); }
+    // Whether the running capture's video has run `seconds` (from its first
+    // frame), waiting for it.
+    bool video_ran(double seconds) const {
+        return wait_until([&] {
+            auto state = session_->invoke("studio_get_recording_state");
+            return is_ok(state) && state.at("ok").at("running").as_bool() &&
+                   state.at("ok").at("durationS").to_number<double>() >= seconds;
+        }, 60s);
+    }
+    // Whether clip `id`'s description holds its timeline: the "finalized"
+    // line is logged as the timeline is built, just before it is written.
+    bool timeline_written(const std::string& id) const {
+        return wait_until([&] {
+            try {
+                const auto clip = json::parse(read_file(clip_dir(id) / "clip.json"));
+                return !clip.at("events").as_array().empty();
+            } catch (const std::exception&) {
+                return false;
+            }
+        }, 30s);
+    }
     // A match under way when the program ends (`end` ends it), with a
     // bookmark and outputDir changed mid-match: the clip in the folder the
     // capture started in keeps the game id and the events collected so far.
@@ -189,8 +211,8 @@ TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectRecordsTheRes
     EXPECT_EQ(info.at("x").to_number<int>(), 700);
     EXPECT_EQ(info.at("y").to_number<int>(), 24);
 
-    // Loading screen: 4 s before the game's API answers.
-    std::this_thread::sleep_for(4s);
+    // Loading screen: 3 s of video before the game's API answers.
+    ASSERT_TRUE(video_ran(3)) << s.log();
     ready_ms_ = wall_ms();
     ASSERT_TRUE(s.wait_for_log("game_time_base = ", 20s)) << s.log();
     std::this_thread::sleep_for(1500ms);
@@ -201,6 +223,7 @@ TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectRecordsTheRes
     set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
 
     ASSERT_TRUE(s.wait_for_log("finalized ", 60s)) << s.log();
+    ASSERT_TRUE(timeline_written("EUW1_42"));
     ASSERT_TRUE(wait_until([&] { return toasts().as_array().size() >= 2; }, 10s));
     EXPECT_EQ(json::parse(toasts().as_array()[1].as_string()), json::parse(R"({"state":"stopped"})"));
     EXPECT_NE(s.log().find("local player (LCU) = Nova"), std::string::npos);
@@ -248,7 +271,6 @@ TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectRecordsTheRes
     // description.
     set_phase(R"({"phase":"Reconnect","gameData":{"gameId":42}})");
     std::this_thread::sleep_for(1500ms);
-    const auto second_from = std::chrono::steady_clock::now();
     set_phase(R"({"phase":"InProgress","gameData":{"gameId":42}})");
     ASSERT_TRUE(s.wait_for_log("match started → EUW1_42-2", 30s)) << s.log();
     ASSERT_TRUE(wait_until([&] { return toasts().as_array().size() >= 3; }, 10s));
@@ -257,8 +279,9 @@ TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectRecordsTheRes
     const double turret_at = turret_now();
     std::this_thread::sleep_for(3s);
     set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
-    const double second_ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - second_from).count();
+    const std::int64_t second_ended = wall_ms();
     ASSERT_TRUE(wait_until([&] { return count_of(s.log(), "finalized ") >= 2; }, 60s)) << s.log();
+    ASSERT_TRUE(timeline_written("EUW1_42-2"));
     ASSERT_TRUE(wait_until([&] { return toasts().as_array().size() >= 4; }, 10s));
 
     EXPECT_EQ(read_file(clip_dir() / "clip.json"), clip_text);
@@ -274,9 +297,11 @@ TEST_F(Watcher, AWholeMatchBecomesAClipWithItsTimelineAndAReconnectRecordsTheRes
     ASSERT_TRUE(is_ok(listed)) << json::serialize(listed);
     const double first_length = playable_clip(listed, "EUW1_42");
     const double second_length = playable_clip(listed, "EUW1_42-2");
-    // The second part covers its time in game, give or take the start of
-    // ffmpeg and a poll period.
-    EXPECT_NEAR(second_length, second_ran, 3.0);
+    // The second part covers its time in game from its first frame to the
+    // end, and the poll period it took the watcher to see that end.
+    const double second_ran = (second_ended - second.at("startedAt").as_int64()) / 1000.0;
+    EXPECT_GT(second_length, second_ran - 1.0);
+    EXPECT_LT(second_length, second_ran + 3.0);
     EXPECT_NEAR(first_length + second_length,
                 clip.at("durationS").to_number<double>() + second.at("durationS").to_number<double>(), 3.0);
 
@@ -401,4 +426,79 @@ TEST_F(Watcher, ClosingTheWindowDuringAMatchKeepsItsGameIdAndTimeline) {
                       "{cmd: 'plugin:window|close', args: {}}), 50); return null;");
         },
         "recording EUW1_42 saved before closing");
+}
+
+// On a loaded machine ffmpeg grabs its first frame seconds after it was
+// started. A marker still lands on the moment it names: the screen turns red
+// when a turret falls, and the clip's turret marker is within half a second
+// of the first red frame of its video.
+TEST_F(Watcher, AMarkerLandsOnItsMomentInTheVideo) {
+    XServer x("watcher-marker", {"/usr/bin/Xvfb", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    // The program ends before its screen does.
+    struct EndsFirst {
+        std::unique_ptr<Session>& session;
+        ~EndsFirst() { session.reset(); }
+    } ends_first{session_};
+    ASSERT_EQ(x.run("xsetroot -solid black"), 0);
+    const fs::path settings = home_->data / "gg.quorvane.app" / "settings.json";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"studio_settings":{"encoder":"x264","resolution":"p720","bitrate":"low",)"
+                               R"("fps":"fps30","outputDir":"","hotkeyBookmark":"","storageCapGb":50,"gameMonitor":0}})";
+    env_["DISPLAY"] = x.display();
+    start_program("-own-screen");
+    auto& s = *session_;
+
+    set_phase(R"({"phase":"InProgress","gameData":{"gameId":42}})");
+    ready_ms_ = wall_ms();
+    ASSERT_TRUE(s.wait_for_log("game_time_base = ", 60s)) << s.log();
+    ASSERT_TRUE(video_ran(3)) << s.log();
+    // The turret falls as the screen turns red (the event's time is taken
+    // once the screen has changed: at most that late).
+    ASSERT_EQ(x.run("xsetroot -solid red"), 0);
+    const double turret_at = turret_now();
+    ASSERT_TRUE(video_ran(6)) << s.log();
+    set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
+    ASSERT_TRUE(s.wait_for_log("finalized ", 60s)) << s.log();
+    ASSERT_TRUE(timeline_written("EUW1_42"));
+
+    const auto clip = json::parse(read_file(clip_dir() / "clip.json"));
+    std::optional<double> marker;
+    for (const auto& ev : clip.at("events").as_array())
+        if (ev.at("tag") == json::value("turret")) marker = ev.at("videoOffsetS").to_number<double>();
+    ASSERT_TRUE(marker) << json::serialize(clip) << " (turret at " << turret_at << ")";
+
+    // The first frame in which the red root shows: each frame shrunk to 16x9
+    // pixels, red where the root shows around the program's windows.
+    const fs::path video = clip_dir() / "full.mp4";
+    const std::string pixels = quorvane::testing::command_output(
+        "ffmpeg -nostdin -v error -i '" + video.string() +
+        "' -vf scale=16:9:flags=area -f rawvideo -pix_fmt rgb24 -");
+    const std::string times = quorvane::testing::command_output(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of default=noprint_wrappers=1:nokey=1 '" +
+        video.string() + "'");
+    std::vector<double> pts;
+    std::istringstream lines(times);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) pts.push_back(std::stod(line));
+    constexpr std::size_t kFrameBytes = 16 * 9 * 3;
+    ASSERT_EQ(pixels.size(), pts.size() * kFrameBytes);
+    const auto red_pixels = [&](std::size_t frame) {
+        int n = 0;
+        for (std::size_t p = frame * kFrameBytes; p < (frame + 1) * kFrameBytes; p += 3) {
+            const auto r = static_cast<unsigned char>(pixels[p]), g = static_cast<unsigned char>(pixels[p + 1]),
+                       b = static_cast<unsigned char>(pixels[p + 2]);
+            n += r > 150 && g < 90 && b < 90;
+        }
+        return n;
+    };
+    const int red_at_end = red_pixels(pts.size() - 1);
+    ASSERT_GT(red_at_end, 0) << "no root shows in the video";
+    EXPECT_EQ(red_pixels(0), 0);
+    std::optional<double> turned_red;
+    for (std::size_t f = 0; f < pts.size() && !turned_red; ++f)
+        if (red_pixels(f) * 2 >= red_at_end) turned_red = pts[f];
+    ASSERT_TRUE(turned_red);
+    EXPECT_NEAR(*marker, *turned_red, 0.5) << "the marker is not where the video shows its moment";
+    // And the clip is as long as its video.
+    EXPECT_NEAR(clip.at("durationS").to_number<double>(), quorvane::testing::probed_duration(video), 1.0);
 }

@@ -95,20 +95,22 @@ struct FfmpegRecorder::FirstFrame {
     std::atomic<std::int64_t> at_us{0};  // 0 while not known
     std::atomic<bool> ended{false};      // ffmpeg's output is over
 
-    void read(std::string_view line) {
-        if (at_us.load() != 0 || line.find("Duration:") == std::string_view::npos) return;
+    // Whether `line` told it (the first time).
+    bool read(std::string_view line) {
+        if (at_us.load() != 0 || line.find("Duration:") == std::string_view::npos) return false;
         const auto key = line.find("start: ");
-        if (key == std::string_view::npos) return;
+        if (key == std::string_view::npos) return false;
         const std::string_view value = line.substr(key + 7);
         double seconds = 0;
-        if (std::from_chars(value.data(), value.data() + value.size(), seconds).ec != std::errc()) return;
+        if (std::from_chars(value.data(), value.data() + value.size(), seconds).ec != std::errc()) return false;
         const auto stamp = std::chrono::system_clock::time_point(
             std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds)));
         // A stamp of another clock (a source that counts from 0) says
         // nothing of when the video began.
-        if (stamp < spawned - std::chrono::seconds(5) || stamp > spawned + std::chrono::minutes(5)) return;
+        if (stamp < spawned - std::chrono::seconds(5) || stamp > spawned + std::chrono::minutes(5)) return false;
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(stamp.time_since_epoch()).count();
         at_us.store(std::max<std::int64_t>(us, 1));
+        return true;
     }
     std::optional<std::chrono::system_clock::time_point> at() const {
         const std::int64_t us = at_us.load();
@@ -127,7 +129,11 @@ asio::awaitable<void> watch_exit(std::shared_ptr<process::ChildProcess> child, s
     } ended{*first_frame};
     while (auto ev = co_await child->next_event()) {
         if (const auto* line = std::get_if<process::OutputLine>(&*ev)) {
-            if (line->stream == process::OutputStream::Stderr) first_frame->read(line->bytes);
+            if (line->stream == process::OutputStream::Stderr && first_frame->read(line->bytes)) {
+                const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(*first_frame->at() -
+                                                                                        first_frame->spawned);
+                log::info_t(kModule, kTarget, "first frame {} ms after ffmpeg was started", late.count());
+            }
             continue;
         }
         if (const auto* t = std::get_if<process::Terminated>(&*ev)) {
