@@ -131,7 +131,9 @@ public:
         // The running program's own file, whatever its path now holds.
         const auto last = upd::assess_last_install(state_->record_file, config.version, "/proc/self/exe");
         if (last.unfinished_version)
-            log::warn(kModule, "the install of version {} did not complete before the program ended: it is offered again",
+            log::warn(kModule,
+                      "the recorded install of version {} is not the program that runs (it ended before the "
+                      "replacement, or the record is an older build's): the version may be offered again",
                       *last.unfinished_version);
         if (last.report)
             log::error(kModule,

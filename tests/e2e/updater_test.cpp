@@ -242,7 +242,7 @@ TEST(UpdateBanner, AnInstallCutShortBeforeTheReplacementIsOfferedAgain) {
                                                            {"packageSize", package.size()}});
     const auto env = feed.env(signer);
     Session s(feed.home, "update-cut-short", env, program.string());
-    EXPECT_TRUE(s.wait_for_log("the install of version 1.0.3 did not complete before the program ended", 60s))
+    EXPECT_TRUE(s.wait_for_log("the recorded install of version 1.0.3 is not the program that runs", 60s))
         << s.log();
     EXPECT_TRUE(feed.wait_for_request("/pkg/quorvane")) << "1.0.3 was not offered again";
     EXPECT_EQ(s.log().find("yet the program still reports"), std::string::npos);
