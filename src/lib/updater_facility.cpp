@@ -21,8 +21,10 @@
 //
 // At start the facility removes what an interrupted download left beside the
 // executable, and reads what the last install left in the per-user data
-// folder: a version installed by this very version that did not change it is
-// reported once, as an error, and never offered again.
+// folder: a version installed by this very version that did not change it,
+// although the program now runs from that package, is reported once, as an
+// error, and never offered again; a record of an install that never replaced
+// the program is dropped.
 
 #include "lib/shell_facilities.hpp"
 
@@ -126,7 +128,13 @@ public:
         for (const auto& name : upd::remove_leftover_packages(options.executable))
             log::info(kModule, "removed {}, left by an interrupted update", name);
         state_->record_file = host.app_data_dir() / upd::kInstallRecordFile;
-        const auto last = upd::assess_last_install(state_->record_file, config.version);
+        // The running program's own file, whatever its path now holds.
+        const auto last = upd::assess_last_install(state_->record_file, config.version, "/proc/self/exe");
+        if (last.unfinished_version)
+            log::warn(kModule,
+                      "the recorded install of version {} is not the program that runs (it ended before the "
+                      "replacement, or the record is an older build's): the version may be offered again",
+                      *last.unfinished_version);
         if (last.report)
             log::error(kModule,
                        "version {} was installed, yet the program still reports version {}: it is not installed again",
@@ -251,8 +259,12 @@ private:
         }
         const std::string version = staged->update.version_text;
         // Remembered before the file is replaced: a restart into a program
-        // that still reports this version must not install it once more.
-        const upd::InstallRecord record{version, state->updater->current_version(), false};
+        // that still reports this version must not install it once more. The
+        // hash tells that restart from one into the old build, should the
+        // process end before the replacement.
+        const auto hash = staged->file.content_hash();
+        const upd::InstallRecord record{version, state->updater->current_version(), false,
+                                        hash ? upd::hash_text(*hash) : std::string(), staged->file.size()};
         if (auto remembered = upd::write_install_record(state->record_file, record); !remembered) {
             done(std::unexpected("the update was not installed: it cannot be remembered: " + remembered.error()));
             co_return;

@@ -44,6 +44,19 @@ struct Feed {
                                                       {"signature", signature}}}}}})));
     }
     std::map<std::string, std::string> env() const { return {{"QUORVANE_TEST_CA_FILE", ca.string()}}; }
+    // The same, with the packages signed by `signer`.
+    std::map<std::string, std::string> env(const MinisignSigner& signer) const {
+        auto out = env();
+        out["QUORVANE_TEST_UPDATE_PUBKEY"] = signer.public_key_base64();
+        return out;
+    }
+    // A copy of the program, for a test whose update may replace it.
+    fs::path program_copy() const {
+        const fs::path program = home.root / "bin" / "quorvane";
+        fs::create_directories(program.parent_path());
+        fs::copy_file(kProgram, program);
+        return program;
+    }
     bool asked_for(const std::string& path) const {
         for (const auto& r : peer.requests())
             if (r.path() == path) return true;
@@ -99,8 +112,7 @@ TEST(UpdateBanner, ASlowDownloadWithoutLengthShowsTheBannerAtZero) {
     feed.announce("1.0.3", signer.sign_release(package, "1.0.3"), package.size());
     // A few bytes, then nothing until the test ends; no length announced.
     feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package).chunked_body().stall_body(16));
-    auto env = feed.env();
-    env["QUORVANE_TEST_UPDATE_PUBKEY"] = signer.public_key_base64();
+    const auto env = feed.env(signer);
     Session s(feed.home, "update-banner-slow", env);
     auto banner = wait_in_page(s, std::string(kBanner) + " && document.querySelector('[role=progressbar]')",
                                std::string("{text: ") + kBanner + ".innerText, value: document.querySelector("
@@ -115,7 +127,8 @@ TEST(UpdateBanner, ASlowDownloadWithoutLengthShowsTheBannerAtZero) {
 }
 
 // Refused before a byte of the package is fetched: a signature of another
-// key, an older build announced as newer, a build for another platform.
+// key, an older build announced as newer, a build for another platform, a
+// signature in the legacy form.
 TEST(UpdateBanner, ARefusedPackageRemovesTheBannerAndTheProgramRuns) {
     E2E_REQUIRE_DISPLAY();
     const std::string package = "not the program";
@@ -131,14 +144,17 @@ TEST(UpdateBanner, ARefusedPackageRemovesTheBannerAndTheProgramRuns) {
          "the package is signed as version 1.0.1, the feed announces it as 1.0.3"},
         {"another platform", trusted.sign_release(package, "1.0.3", "windows-x86_64"),
          "the package is signed for windows-x86_64, not for linux-x86_64"},
+        // Checking it would hold the whole package in memory.
+        {"legacy signature form",
+         trusted.sign(package, {.prehashed = false, .trusted_comment = MinisignSigner::release_comment("1.0.3")}),
+         "the package's signature is in minisign's legacy form"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Feed feed;
         feed.announce("1.0.3", c.signature, package.size());
         feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package));
-        auto env = feed.env();
-        env["QUORVANE_TEST_UPDATE_PUBKEY"] = trusted.public_key_base64();
+        const auto env = feed.env(trusted);
         Session s(feed.home, std::string("update-banner-refused-") + std::to_string(&c - cases.data()), env);
         ASSERT_TRUE(s.wait_for_log(c.logged, 60s)) << "the download was not refused";
         auto after = wait_in_page(s, std::string(kSidebarShown) + " && !" + kBanner, "true");
@@ -153,16 +169,13 @@ TEST(UpdateBanner, AGoodSignatureInstallsAndRestarts) {
     E2E_REQUIRE_DISPLAY();
     Feed feed;
     // The update replaces the program it runs from: a copy of its own.
-    const fs::path program = feed.home.root / "bin" / "quorvane";
-    fs::create_directories(program.parent_path());
-    fs::copy_file(kProgram, program);
+    const fs::path program = feed.program_copy();
     const std::string package = read_file(program);
     MinisignSigner signer;
     feed.announce("1.0.3", signer.sign_release(package, "1.0.3"), package.size());
     // Late enough for the page to be watched before the restart.
     feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package).delay_head(3s));
-    auto env = feed.env();
-    env["QUORVANE_TEST_UPDATE_PUBKEY"] = signer.public_key_base64();
+    const auto env = feed.env(signer);
     Session s(feed.home, "update-banner-good", env, program.string());
     const auto before = s.program_pids();
     ASSERT_EQ(before.size(), 1u);
@@ -202,14 +215,46 @@ TEST(UpdateBanner, AGoodSignatureInstallsAndRestarts) {
     EXPECT_TRUE(fs::exists(feed.home.data / "gg.quorvane.app" / "updater.json"));
 }
 
+// A program that ended after it recorded an install but before it replaced
+// its executable still runs the old build: the next start drops the record
+// and offers that version again rather than calling it ineffective.
+TEST(UpdateBanner, AnInstallCutShortBeforeTheReplacementIsOfferedAgain) {
+    E2E_REQUIRE_DISPLAY();
+    Feed feed;
+    const fs::path program = feed.program_copy();
+    MinisignSigner signer;
+    const std::string package(100'000, 'n');
+    feed.announce("1.0.3", signer.sign_release(package, "1.0.3"), package.size());
+    // Nothing is installed this time: the download never ends.
+    feed.peer.on("GET", "/pkg/quorvane", FakeResponse::text(package).stall_body(1000));
+    std::string hash;
+    for (unsigned char b : MinisignSigner::prehash(package)) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        hash += hex;
+    }
+    const fs::path record = feed.home.data / "gg.quorvane.app" / "updater.json";
+    fs::create_directories(record.parent_path());
+    std::ofstream(record) << json::serialize(json::object{{"installedVersion", "1.0.3"},
+                                                           {"fromVersion", "1.0.2"},
+                                                           {"reported", false},
+                                                           {"packageHash", hash},
+                                                           {"packageSize", package.size()}});
+    const auto env = feed.env(signer);
+    Session s(feed.home, "update-cut-short", env, program.string());
+    EXPECT_TRUE(s.wait_for_log("the recorded install of version 1.0.3 is not the program that runs", 60s))
+        << s.log();
+    EXPECT_TRUE(feed.wait_for_request("/pkg/quorvane")) << "1.0.3 was not offered again";
+    EXPECT_EQ(s.log().find("yet the program still reports"), std::string::npos);
+    EXPECT_FALSE(fs::exists(record));
+}
+
 // A program killed during a download leaves its partial package beside the
 // executable; the next start removes it, and only it.
 TEST(UpdateBanner, APartialPackageOfAKilledDownloadGoesAtTheNextStart) {
     E2E_REQUIRE_DISPLAY();
     Feed feed;
-    const fs::path program = feed.home.root / "bin" / "quorvane";
-    fs::create_directories(program.parent_path());
-    fs::copy_file(kProgram, program);
+    const fs::path program = feed.program_copy();
     MinisignSigner signer;
     const std::string package(1'000'000, 'p');
     feed.announce("1.0.3", signer.sign_release(package, "1.0.3"), package.size());
@@ -219,8 +264,7 @@ TEST(UpdateBanner, APartialPackageOfAKilledDownloadGoesAtTheNextStart) {
     std::ofstream(outside) << "kept";
     fs::create_symlink(outside, program.parent_path() / ".quorvane.update-link");
     std::ofstream(program.parent_path() / "quorvane.update-notes") << "kept";
-    auto env = feed.env();
-    env["QUORVANE_TEST_UPDATE_PUBKEY"] = signer.public_key_base64();
+    const auto env = feed.env(signer);
     std::vector<std::string> partial;
     {
         Session s(feed.home, "update-killed", env, program.string());

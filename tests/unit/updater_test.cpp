@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,7 +77,8 @@ std::string big_package() {
 
 class UpdaterTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Updater> make(std::optional<std::string> pubkey = std::nullopt) {
+    std::shared_ptr<Updater> make(std::optional<std::string> pubkey = std::nullopt,
+                                  const std::function<void(UpdaterOptions&)>& adjust = {}) {
         UpdaterOptions o;
         o.endpoint = peer.base_url() + "/updates/latest.json";
         o.pubkey = pubkey ? *pubkey : signer.public_key_base64();
@@ -85,6 +87,7 @@ protected:
         o.check_deadline = std::chrono::seconds(5);
         o.download_deadline = std::chrono::seconds(10);
         o.extra_root_pem = peer.ca_pem();
+        if (adjust) adjust(o);
         auto u = Updater::create(std::move(o));
         EXPECT_TRUE(u) << (u ? "" : u.error());
         return u ? *u : nullptr;
@@ -99,6 +102,16 @@ protected:
     }
     std::expected<std::optional<UpdateManifest>, std::string> check(const std::shared_ptr<Updater>& u) {
         return base::run_sync(u->check());
+    }
+    // The manifest of `package`, signed as 1.1.0, at `path` on the peer.
+    UpdateManifest announced(const std::string& package, const std::string& path = "/pkg/quorvane") const {
+        UpdateManifest m;
+        m.version = *parse_semver("1.1.0");
+        m.version_text = "1.1.0";
+        m.size = package.size();
+        m.url = peer.base_url() + path;
+        m.signature = signer.sign_release(package, "1.1.0");
+        return m;
     }
     std::size_t package_requests() const {
         std::size_t n = 0;
@@ -147,7 +160,7 @@ TEST(ReleaseComment, OnlyProductVersionAndPlatform) {
     }
 }
 
-TEST(Minisign, VerifiesBothAlgorithmsAndRefusesEveryTampering) {
+TEST(Minisign, VerifiesThePreHashedFormAndRefusesTheLegacyFormAndEveryTampering) {
     MinisignSigner signer, other;
     const fs::path file = fs::temp_directory_path() / ("quorvane-minisign-" + std::to_string(::getpid()));
     const std::string content = "the package";
@@ -155,10 +168,14 @@ TEST(Minisign, VerifiesBothAlgorithmsAndRefusesEveryTampering) {
     auto key = parse_public_key(signer.public_key_base64());
     ASSERT_TRUE(key) << key.error();
     EXPECT_EQ(key->key_id, signer.key_id());
+    auto hash = hash_file(file);
+    ASSERT_TRUE(hash) << hash.error();
+    EXPECT_EQ(std::string(hash->begin(), hash->end()), MinisignSigner::prehash(content));
+    EXPECT_EQ(hash_text(*hash).size(), 128u);
 
     const std::string sig_ed = signer.sign(content, {.prehashed = false});
     const std::string sig_ED = signer.sign(content, {.prehashed = true});
-    const std::string good_sig = signer.raw_signature(content);
+    const std::string good_sig = signer.raw_signature(MinisignSigner::prehash(content));
     const std::string comment = "timestamp:1\tfile:quorvane";
     const std::string global = signer.raw_signature(good_sig + comment);
     auto wrong_id = signer.key_id();
@@ -170,21 +187,24 @@ TEST(Minisign, VerifiesBothAlgorithmsAndRefusesEveryTampering) {
         std::string error;  // empty: verifies
     };
     const std::vector<Case> cases = {
-        {"legacy Ed", sig_ed, ""},
         {"pre-hashed ED", sig_ED, ""},
+        {"legacy Ed", sig_ed, "legacy form"},
+        // The global signature does not cover the algorithm: still refused.
+        {"ED turned into Ed", MinisignSigner::signature_file_base64("Ed", signer.key_id(), good_sig, comment, global),
+         "legacy form"},
         {"other key", other.sign(content), "signed with key"},
         {"other content", signer.sign("another package"), "signature does not verify"},
         {"trusted comment swapped",
-         MinisignSigner::signature_file_base64("Ed", signer.key_id(), good_sig, "timestamp:2\tfile:quorvane", global),
+         MinisignSigner::signature_file_base64("ED", signer.key_id(), good_sig, "timestamp:2\tfile:quorvane", global),
          "trusted comment does not verify"},
-        {"key id changed", MinisignSigner::signature_file_base64("Ed", wrong_id, good_sig, comment, global),
+        {"key id changed", MinisignSigner::signature_file_base64("ED", wrong_id, good_sig, comment, global),
          "signed with key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto sig = parse_signature(c.signature);
         ASSERT_TRUE(sig) << sig.error();
-        auto r = verify_file(*key, *sig, file);
+        auto r = verify_hash(*key, *sig, *hash);
         if (c.error.empty()) {
             EXPECT_TRUE(r) << r.error();
         } else {
@@ -313,7 +333,7 @@ TEST_F(UpdaterTest, DownloadReportsStartEveryChunkAndEndThenInstallsAtomically) 
 TEST_F(UpdaterTest, EveryBadPackageIsRefusedAndNothingIsReplaced) {
     const std::string package = big_package();
     MinisignSigner other;
-    const std::string good = signer.raw_signature(package);
+    const std::string good = signer.raw_signature(MinisignSigner::prehash(package));
     const std::string comment = MinisignSigner::release_comment("1.1.0");
     auto wrong_id = signer.key_id();
     wrong_id[3] ^= 0x40;
@@ -339,12 +359,12 @@ TEST_F(UpdaterTest, EveryBadPackageIsRefusedAndNothingIsReplaced) {
     cases.push_back({.name = "tampered package", .signature = signed_110, .served = tampered,
                      .error = "signature does not verify"});
     cases.push_back({.name = "tampered trusted comment",
-                     .signature = MinisignSigner::signature_file_base64("Ed", signer.key_id(), good,
+                     .signature = MinisignSigner::signature_file_base64("ED", signer.key_id(), good,
                                                                         MinisignSigner::release_comment("1.1.1"),
                                                                         signer.raw_signature(good + comment)),
                      .served = package, .error = "trusted comment does not verify", .fetched = false});
     cases.push_back({.name = "wrong key id",
-                     .signature = MinisignSigner::signature_file_base64("Ed", wrong_id, good, comment,
+                     .signature = MinisignSigner::signature_file_base64("ED", wrong_id, good, comment,
                                                                         signer.raw_signature(good + comment)),
                      .served = package, .error = "signed with key", .fetched = false});
     // The manifest is not signed; the trusted comment is.
@@ -365,6 +385,17 @@ TEST_F(UpdaterTest, EveryBadPackageIsRefusedAndNothingIsReplaced) {
     cases.push_back({.name = "trusted comment of another product",
                      .signature = signer.sign(package, {.trusted_comment = "quorvanex 1.1.0 linux-x86_64"}),
                      .served = package, .error = "does not name a release", .fetched = false});
+    // Checking the legacy form would hold the whole package in memory: it is
+    // refused from the manifest, before the package is asked for, even when a
+    // real release's signature had its algorithm turned from ED into Ed.
+    cases.push_back({.name = "legacy form",
+                     .signature = signer.sign(package, {.prehashed = false, .trusted_comment = comment}),
+                     .served = package, .error = "the update was refused: the package's signature is in minisign's "
+                                                 "legacy form", .fetched = false});
+    cases.push_back({.name = "a release's ED turned into Ed",
+                     .signature = MinisignSigner::signature_file_base64("Ed", signer.key_id(), good, comment,
+                                                                        signer.raw_signature(good + comment)),
+                     .served = package, .error = "only the pre-hashed form (\"ED\") is accepted", .fetched = false});
     cases.push_back({.name = "http package address", .scheme = "http", .signature = signed_110, .served = package,
                      .error = "not an https address", .fetched = false});
     cases.push_back({.name = "older version", .version = "1.0.1", .signature = signer.sign_release(package, "1.0.1"),
@@ -436,6 +467,7 @@ TEST_F(UpdaterTest, InstallRefusesAPackageWhoseSignedReleaseIsNotTheAnnouncedOne
         auto file = StagedFile::create_beside(folder.exe);
         ASSERT_TRUE(file) << file.error();
         ASSERT_TRUE(file->write("new program"));
+        ASSERT_TRUE(file->seal());
         UpdateManifest m;
         m.version = *parse_semver("1.1.0");
         m.version_text = "1.1.0";
@@ -494,40 +526,66 @@ TEST_F(UpdaterTest, AnIneffectiveVersionIsNotOfferedAgain) {
     EXPECT_EQ(staged->release.version_text, "9.9.10");
 }
 
-TEST(InstallRecord, TheNextStartTellsAnInstallThatDidNotChangeTheVersion) {
+TEST(InstallRecord, TheNextStartTellsAnInstallThatDidNotChangeTheVersionFromOneThatNeverHappened) {
     quorvane::testing::TempDir dir{"quorvane-install-record-"};
     const fs::path file = dir.path() / "data" / "updater.json";
+    const fs::path running = dir.path() / "running-program";
+    const std::string package = "the installed package";
+    const std::string old_build = "the old build, still here";
+    std::string same_size = package;
+    same_size.back() ^= 1;
+    write_all(dir.path() / "package", package);
+    const std::string hash = hash_text(*hash_file(dir.path() / "package"));
+    const std::uint64_t size = package.size();
+    auto record = [&](std::string installed, std::string from, bool reported) {
+        return InstallRecord{std::move(installed), std::move(from), reported, hash, size};
+    };
     struct Case {
         const char* name;
         std::optional<InstallRecord> record;
-        std::string running;
+        std::string running_version;
+        std::string running_content;
         std::optional<std::string> ineffective;
         bool report;
         std::optional<InstallRecord> kept;  // what stays on disk afterwards
+        std::optional<std::string> unfinished = std::nullopt;
     };
     const std::vector<Case> cases = {
-        {"nothing installed", std::nullopt, "1.0.2", std::nullopt, false, std::nullopt},
-        {"the install took", InstallRecord{"1.1.0", "1.0.2", false}, "1.1.0", std::nullopt, false, std::nullopt},
-        {"still the old version", InstallRecord{"9.9.9", "1.0.2", false}, "1.0.2", "9.9.9", true,
-         InstallRecord{"9.9.9", "1.0.2", true}},
-        {"already reported", InstallRecord{"9.9.9", "1.0.2", true}, "1.0.2", "9.9.9", false,
-         InstallRecord{"9.9.9", "1.0.2", true}},
-        {"changed by other means", InstallRecord{"9.9.9", "1.0.2", true}, "1.0.5", std::nullopt, false, std::nullopt},
+        {"nothing installed", std::nullopt, "1.0.2", old_build, std::nullopt, false, std::nullopt},
+        {"the install took", record("1.1.0", "1.0.2", false), "1.1.0", package, std::nullopt, false, std::nullopt},
+        {"the package runs and still reports the old version", record("9.9.9", "1.0.2", false), "1.0.2", package,
+         "9.9.9", true, record("9.9.9", "1.0.2", true)},
+        {"already reported", record("9.9.9", "1.0.2", true), "1.0.2", package, "9.9.9", false,
+         record("9.9.9", "1.0.2", true)},
+        {"changed by other means", record("9.9.9", "1.0.2", true), "1.0.5", package, std::nullopt, false, std::nullopt},
+        // The process ended between the record and the replacement.
+        {"the old build still runs", record("9.9.9", "1.0.2", false), "1.0.2", old_build, std::nullopt, false,
+         std::nullopt, "9.9.9"},
+        {"a file of the package's size that is not the package", record("9.9.9", "1.0.2", true), "1.0.2", same_size,
+         std::nullopt, false, std::nullopt, "9.9.9"},
+        // An older build's record says nothing of the package.
+        {"a record without a hash", InstallRecord{"9.9.9", "1.0.2", false, "", 0}, "1.0.2", package, std::nullopt,
+         false, std::nullopt, "9.9.9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(file);
+        write_all(running, c.running_content);
         if (c.record) {
             ASSERT_TRUE(write_install_record(file, *c.record));
         }
-        const auto outcome = assess_last_install(file, c.running);
+        const auto outcome = assess_last_install(file, c.running_version, running);
         EXPECT_EQ(outcome.ineffective_version, c.ineffective);
         EXPECT_EQ(outcome.report, c.report);
+        EXPECT_EQ(outcome.unfinished_version, c.unfinished);
         EXPECT_EQ(read_install_record(file), c.kept);
     }
     // A damaged record is no record.
     write_all(file, "{\"installedVersion\":");
-    EXPECT_FALSE(assess_last_install(file, "1.0.2").ineffective_version);
+    EXPECT_FALSE(assess_last_install(file, "1.0.2", running).ineffective_version);
+    // An older build's record still reads, without a hash.
+    write_all(file, R"({"installedVersion":"9.9.9","fromVersion":"1.0.2","reported":true})");
+    EXPECT_EQ(read_install_record(file), (InstallRecord{"9.9.9", "1.0.2", true, "", 0}));
 }
 
 TEST(LeftoverPackages, OnlyUnlockedRegularFilesOfThePatternBesideTheExecutableGo) {
@@ -579,6 +637,134 @@ TEST_F(UpdaterTest, RedirectsWithinHttpsAreFollowed) {
     ASSERT_TRUE(staged) << staged.error();
     ASSERT_TRUE(u->install(std::move(*staged)));
     EXPECT_EQ(read_all(folder.exe), package);
+}
+
+// What is installed is the very file that was verified: a file put in the
+// staged package's place, or the package written to after its check, is
+// refused, and the installed program stays.
+TEST_F(UpdaterTest, APackageChangedBetweenVerifyAndInstallIsRefused) {
+    const std::string package = big_package();
+    const std::string other = "#!/bin/sh\necho not the verified program\n";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& staged)> tamper;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"another file renamed over it",
+         [&](const fs::path& p) {
+             write_all(folder.dir / "other", other);
+             fs::rename(folder.dir / "other", p);
+         },
+         "is no longer the package that was verified"},
+        {"a copy of it renamed over it",
+         [&](const fs::path& p) {
+             fs::copy_file(p, folder.dir / "copy");
+             fs::rename(folder.dir / "copy", p);
+         },
+         "is no longer the package that was verified"},
+        {"written to through its name",
+         [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << other; },
+         "was changed after it was verified"},
+        {"removed", [](const fs::path& p) { fs::remove(p); }, "is gone"},
+    };
+    auto u = make();
+    peer.on("GET", "/pkg/quorvane", FakeResponse::text(package));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto staged = base::run_sync(u->download(announced(package), {}));
+        ASSERT_TRUE(staged) << staged.error();
+        ASSERT_TRUE(staged->file.content_hash());
+        c.tamper(staged->file.path());
+        auto installed = u->install(std::move(*staged));
+        ASSERT_FALSE(installed);
+        EXPECT_NE(installed.error().find(c.error), std::string::npos) << installed.error();
+        EXPECT_EQ(read_all(folder.exe), InstallFolder::kOld);
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"quorvane"});
+    }
+    // A staged file that was never verified is not installed either.
+    auto unverified = StagedFile::create_beside(folder.exe);
+    ASSERT_TRUE(unverified) << unverified.error();
+    ASSERT_TRUE(unverified->write(other));
+    ASSERT_TRUE(unverified->finish());
+    auto committed = unverified->commit();
+    ASSERT_FALSE(committed);
+    EXPECT_NE(committed.error().find("was not verified"), std::string::npos) << committed.error();
+    EXPECT_EQ(read_all(folder.exe), InstallFolder::kOld);
+}
+
+// One deadline for the whole redirect chain and an idle timeout: a feed can
+// neither restart the clock with each redirect nor hold a download open by
+// trickling, and a server that stops sending is not waited for until the
+// deadline; a slow link that keeps sending is.
+TEST_F(UpdaterTest, TheDownloadHasOneDeadlineForItsRedirectsAndAnIdleTimeout) {
+    using namespace std::chrono_literals;
+    const std::string package(3000, 'p');
+    const std::string where = "127.0.0.1:" + std::to_string(peer.port());
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds deadline, idle;
+        int redirects;  // before the package, each answered after `redirect_delay`
+        std::chrono::milliseconds redirect_delay;
+        FakeResponse response;
+        std::string error;  // empty: downloads
+        // Ended well before the deadline (by the idle timeout).
+        bool early = false;
+    };
+    const std::vector<Case> cases = {
+        {"redirects each within the deadline, past it together", 1500ms, 20s, 5, 400ms, FakeResponse::text(""),
+         "the package download failed: not done within the 1500 ms allowed, redirects included"},
+        {"redirects within the deadline", 20s, 20s, 5, 100ms, FakeResponse::text(""), ""},
+        {"a trickle past the deadline", 1500ms, 20s, 0, 0ms, FakeResponse::text("").trickle_body(250, 250ms),
+         "the package download failed: not done within the 1500 ms allowed, redirects included (reading the answer "
+         "body from " + where + ": operation timed out)"},
+        {"a trickle that never pauses for the idle timeout", 30s, 1500ms, 0, 0ms,
+         FakeResponse::text("").trickle_body(250, 250ms), ""},
+        {"a server that stops sending mid-body", 60s, 1s, 1, 0ms, FakeResponse::text("").stall_body(1000),
+         "the package download failed: reading the answer body from " + where + ": nothing arrived for 1 s", true},
+        {"a server that never answers", 60s, 1s, 0, 0ms, FakeResponse::text("").delay_head(60s),
+         "the package download failed: reading the answer from " + where + ": nothing arrived for 1 s", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.redirects; ++i) {
+            const std::string next = i + 1 < c.redirects ? "/hop/" + std::to_string(i + 1) : "/pkg/quorvane";
+            peer.on("GET", "/hop/" + std::to_string(i),
+                    FakeResponse::with_status(302).header("Location", next).delay_head(c.redirect_delay));
+        }
+        FakeResponse response = c.response;
+        response.body = package;
+        peer.on("GET", "/pkg/quorvane", response);
+        auto u = make(std::nullopt, [&](UpdaterOptions& o) {
+            o.download_deadline = c.deadline;
+            o.idle_timeout = c.idle;
+        });
+        const auto begin = std::chrono::steady_clock::now();
+        auto staged = base::run_sync(u->download(announced(package, c.redirects ? "/hop/0" : "/pkg/quorvane"), {}));
+        if (c.error.empty()) {
+            ASSERT_TRUE(staged) << staged.error();
+            EXPECT_EQ(read_all(staged->file.path()), package);
+            continue;
+        }
+        ASSERT_FALSE(staged);
+        EXPECT_NE(staged.error().find(c.error), std::string::npos) << staged.error();
+        if (c.early) {
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, c.deadline / 2) << "waited for the deadline";
+        }
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"quorvane"});
+    }
+
+    // The check's deadline covers its redirects too.
+    for (int i = 0; i < 3; ++i)
+        peer.on("GET", i == 0 ? "/updates/latest.json" : "/feed/" + std::to_string(i),
+                FakeResponse::with_status(307).header("Location", "/feed/" + std::to_string(i + 1)).delay_head(400ms));
+    peer.on("GET", "/feed/3", FakeResponse::json(manifest("1.1.0", peer.base_url() + "/pkg/quorvane", "x", 1)));
+    auto u = make(std::nullopt, [](UpdaterOptions& o) { o.check_deadline = 1s; });
+    auto checked = check(u);
+    ASSERT_FALSE(checked);
+    EXPECT_NE(checked.error().find("the update check failed: not done within the 1 s allowed, redirects included"),
+              std::string::npos)
+        << checked.error();
 }
 
 TEST(InstallationFile, UpdateEndpointOnlyWhenPresentAndWellFormed) {

@@ -165,44 +165,65 @@ std::expected<Target, std::string> read_url(std::string_view url) {
     return t;
 }
 
-bool timed_out(const beast::error_code& ec, Clock::time_point deadline) {
-    return ec == beast::error::timeout || (ec == net::error::operation_aborted && Clock::now() >= deadline);
+// When a request ends: at its deadline, or sooner when one step waits
+// longer than the idle limit for its next byte.
+struct Timing {
+    Clock::time_point deadline;
+    std::optional<std::chrono::milliseconds> idle;
+
+    // The expiry of the step about to start.
+    Clock::time_point next() const {
+        if (!idle) return deadline;
+        return std::min(deadline, Clock::time_point(Clock::now() + *idle));
+    }
+};
+
+// Over TLS an expiry shows as a cancelled operation; nothing else cancels
+// a step but the deadline or, when there is one, the idle limit.
+bool timed_out(const beast::error_code& ec, const Timing& timing) {
+    return ec == beast::error::timeout ||
+           (ec == net::error::operation_aborted && (timing.idle || Clock::now() >= timing.deadline));
 }
 
-std::string describe(std::string_view step, const beast::error_code& ec, Clock::time_point deadline) {
+std::string describe(std::string_view step, const beast::error_code& ec, const Timing& timing) {
     std::string out(step);
     out += ": ";
-    out += timed_out(ec, deadline) ? std::string("operation timed out") : ec.message();
+    if (!timed_out(ec, timing))
+        out += ec.message();
+    else if (timing.idle && Clock::now() < timing.deadline)
+        out += "nothing arrived for " + http_common::duration_text(*timing.idle);
+    else
+        out += "operation timed out";
     return out;
 }
 
 // Why the handshake failed, with the certificate check's own reason when the
 // peer's certificate was refused.
-std::string describe_handshake(SSL* ssl, std::string_view where, const beast::error_code& ec, Clock::time_point deadline) {
+std::string describe_handshake(SSL* ssl, std::string_view where, const beast::error_code& ec, const Timing& timing) {
     const long verify = SSL_get_verify_result(ssl);
-    if (!timed_out(ec, deadline) && verify != X509_V_OK) {
+    if (!timed_out(ec, timing) && verify != X509_V_OK) {
         return "TLS handshake with " + std::string(where) + ": certificate verify failed: " +
                X509_verify_cert_error_string(verify);
     }
-    return describe("TLS handshake with " + std::string(where), ec, deadline);
+    return describe("TLS handshake with " + std::string(where), ec, timing);
 }
 
 // The resolved (or literal) addresses of the target, within the deadline.
-net::awaitable<std::expected<std::vector<tcp::endpoint>, std::string>> endpoints_of(const Target& t, Clock::time_point deadline) {
+net::awaitable<std::expected<std::vector<tcp::endpoint>, std::string>> endpoints_of(const Target& t, Timing timing) {
     if (t.address) co_return std::vector<tcp::endpoint>{tcp::endpoint(*t.address, t.port)};
 
     auto ex = co_await net::this_coro::executor;
     // The resolver has no deadline of its own: a timer cancels it.
     auto resolver = std::make_shared<tcp::resolver>(ex);
     net::steady_timer timer(ex);
-    timer.expires_at(deadline);
+    timer.expires_at(timing.next());
     timer.async_wait([weak = std::weak_ptr<tcp::resolver>(resolver)](const beast::error_code& ec) {
         if (ec) return;
         if (auto r = weak.lock()) r->cancel();
     });
     auto [ec, results] = co_await resolver->async_resolve(t.host_name, std::to_string(t.port), kAwait);
     timer.cancel();
-    if (ec) co_return std::unexpected(describe("resolving " + t.host_name, ec, deadline));
+    if (ec) co_return std::unexpected(describe("resolving " + t.host_name, ec, timing));
     std::vector<tcp::endpoint> out;
     for (const auto& entry : results) out.push_back(entry.endpoint());
     if (out.empty()) co_return std::unexpected("resolving " + t.host_name + ": no address");
@@ -212,14 +233,14 @@ net::awaitable<std::expected<std::vector<tcp::endpoint>, std::string>> endpoints
 // Sends the GET request of `t`.
 template <class Stream>
 net::awaitable<std::expected<void, std::string>> send_request(Stream& stream, beast::tcp_stream& tcp, const Target& t,
-                                                              Clock::time_point deadline) {
+                                                              Timing timing) {
     // Host is the only header: no user agent, no cookies, no credentials.
     http::request<http::empty_body> req{http::verb::get, t.request_target, 11};
     req.set(http::field::host, t.host_header);
 
-    tcp.expires_at(deadline);
+    tcp.expires_at(timing.next());
     if (auto [ec, n] = co_await http::async_write(stream, req, kAwait); ec)
-        co_return std::unexpected(describe("sending the request to " + t.where, ec, deadline));
+        co_return std::unexpected(describe("sending the request to " + t.where, ec, timing));
     co_return std::expected<void, std::string>{};
 }
 
@@ -249,36 +270,36 @@ template <class Stream, class Body>
 net::awaitable<std::expected<void, std::string>> read_final_head(Stream& stream, beast::tcp_stream& tcp,
                                                                  beast::flat_buffer& buffer,
                                                                  std::optional<http::response_parser<Body>>& parser,
-                                                                 const Target& t, Clock::time_point deadline) {
+                                                                 const Target& t, Timing timing) {
     for (;;) {
         parser.emplace();
         parser->header_limit(kHeaderLimit);
         parser->body_limit(boost::none);
-        tcp.expires_at(deadline);
+        tcp.expires_at(timing.next());
         if (auto [ec, n] = co_await http::async_read_header(stream, buffer, *parser, kAwait); ec)
-            co_return std::unexpected(describe("reading the answer from " + t.where, ec, deadline));
+            co_return std::unexpected(describe("reading the answer from " + t.where, ec, timing));
         if (!http_common::is_interim(parser->get().result_int())) co_return std::expected<void, std::string>{};
     }
 }
 
 template <class Stream>
 net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beast::tcp_stream& tcp, const Target& t,
-                                                            Clock::time_point deadline) {
-    if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
+                                                            Timing timing) {
+    if (auto sent = co_await send_request(stream, tcp, t, timing); !sent) co_return std::unexpected(sent.error());
 
     beast::flat_buffer buffer = read_buffer();
     std::optional<http::response_parser<http_common::GrowingStringBody>> parser;
-    if (auto read = co_await read_final_head(stream, tcp, buffer, parser, t, deadline); !read)
+    if (auto read = co_await read_final_head(stream, tcp, buffer, parser, t, timing); !read)
         co_return std::unexpected(read.error());
 
     Answer answer;
     answer.status = parser->get().result_int();
     if (!parser->is_done()) {
-        tcp.expires_at(deadline);
+        tcp.expires_at(timing.next());
         auto [ec, n] = co_await http::async_read(stream, buffer, *parser, kAwait);
         accept_truncated_end(ec, *parser);
         if (ec) {
-            answer.body = std::unexpected(describe("reading the answer body from " + t.where, ec, deadline));
+            answer.body = std::unexpected(describe("reading the answer body from " + t.where, ec, timing));
             co_return answer;
         }
     }
@@ -288,13 +309,13 @@ net::awaitable<std::expected<Answer, std::string>> exchange(Stream& stream, beas
 
 template <class Stream>
 net::awaitable<std::expected<StreamHead, std::string>> stream_exchange(Stream& stream, beast::tcp_stream& tcp,
-                                                                       const Target& t, Clock::time_point deadline,
+                                                                       const Target& t, Timing timing,
                                                                        BodySink& sink) {
-    if (auto sent = co_await send_request(stream, tcp, t, deadline); !sent) co_return std::unexpected(sent.error());
+    if (auto sent = co_await send_request(stream, tcp, t, timing); !sent) co_return std::unexpected(sent.error());
 
     beast::flat_buffer buffer = read_buffer();
     std::optional<http::response_parser<http::buffer_body>> parser;
-    if (auto read = co_await read_final_head(stream, tcp, buffer, parser, t, deadline); !read)
+    if (auto read = co_await read_final_head(stream, tcp, buffer, parser, t, timing); !read)
         co_return std::unexpected(read.error());
 
     StreamHead head;
@@ -304,19 +325,23 @@ net::awaitable<std::expected<StreamHead, std::string>> stream_exchange(Stream& s
         head.location = std::string(it->value());
     if (!sink.head(head)) co_return head;
 
+    // Read a little at a time, each read under a fresh idle expiry (a body
+    // that trickles in is never "idle"), but handed over in whole pieces.
     std::vector<char> piece(kReadBuffer);
+    std::size_t filled = 0;
     while (!parser->is_done()) {
-        parser->get().body().data = piece.data();
-        parser->get().body().size = piece.size();
-        tcp.expires_at(deadline);
-        auto [ec, n] = co_await http::async_read(stream, buffer, *parser, kAwait);
+        parser->get().body().data = piece.data() + filled;
+        parser->get().body().size = piece.size() - filled;
+        tcp.expires_at(timing.next());
+        auto [ec, n] = co_await http::async_read_some(stream, buffer, *parser, kAwait);
         if (ec == http::error::need_buffer) ec = {};
         accept_truncated_end(ec, *parser);
-        if (ec) co_return std::unexpected(describe("reading the answer body from " + t.where, ec, deadline));
-        const std::size_t got = piece.size() - parser->get().body().size;
-        if (got == 0) continue;
-        if (auto taken = sink.chunk(std::string_view(piece.data(), got)); !taken)
+        if (ec) co_return std::unexpected(describe("reading the answer body from " + t.where, ec, timing));
+        filled = piece.size() - parser->get().body().size;
+        if (filled == 0 || (filled < piece.size() && !parser->is_done())) continue;
+        if (auto taken = sink.chunk(std::string_view(piece.data(), filled)); !taken)
             co_return std::unexpected(std::move(taken.error()));
+        filled = 0;
     }
     co_return head;
 }
@@ -325,15 +350,15 @@ net::awaitable<std::expected<StreamHead, std::string>> stream_exchange(Stream& s
 // runs `step(stream, tcp_layer)` on the connection.
 template <class R, class Step>
 net::awaitable<std::expected<R, std::string>> over_connection(ssl::context& context, const Target& t,
-                                                              Clock::time_point deadline, Step step) {
-    QV_CO_TRY(endpoints, co_await endpoints_of(t, deadline));
+                                                              Timing timing, Step step) {
+    QV_CO_TRY(endpoints, co_await endpoints_of(t, timing));
 
     auto ex = co_await net::this_coro::executor;
     if (!t.tls) {
         beast::tcp_stream stream(ex);
-        stream.expires_at(deadline);
+        stream.expires_at(timing.next());
         if (auto [ec, ep] = co_await stream.async_connect(*endpoints, kAwait); ec)
-            co_return std::unexpected(describe("connecting to " + t.where, ec, deadline));
+            co_return std::unexpected(describe("connecting to " + t.where, ec, timing));
         co_return co_await step(stream, stream);
     }
 
@@ -354,13 +379,13 @@ net::awaitable<std::expected<R, std::string>> over_connection(ssl::context& cont
     }
 
     beast::tcp_stream& tcp_layer = beast::get_lowest_layer(stream);
-    tcp_layer.expires_at(deadline);
+    tcp_layer.expires_at(timing.next());
     if (auto [ec, ep] = co_await tcp_layer.async_connect(*endpoints, kAwait); ec)
-        co_return std::unexpected(describe("connecting to " + t.where, ec, deadline));
+        co_return std::unexpected(describe("connecting to " + t.where, ec, timing));
 
-    tcp_layer.expires_at(deadline);
+    tcp_layer.expires_at(timing.next());
     if (auto [ec] = co_await stream.async_handshake(ssl::stream_base::client, kAwait); ec)
-        co_return std::unexpected(describe_handshake(ssl_handle, t.where, ec, deadline));
+        co_return std::unexpected(describe_handshake(ssl_handle, t.where, ec, timing));
 
     co_return co_await step(stream, tcp_layer);
 }
@@ -411,27 +436,28 @@ net::awaitable<std::expected<Answer, std::string>> Transport::get(std::string ur
 }
 
 net::awaitable<std::expected<Answer, std::string>> Transport::fetch(std::string url) const {
-    const Clock::time_point deadline = Clock::now() + deadline_;
+    const Timing timing{Clock::now() + deadline_, std::nullopt};
     QV_CO_TRY(target, read_url(url));
     const Target& t = *target;
-    auto step = [&t, deadline](auto& stream, beast::tcp_stream& tcp) { return exchange(stream, tcp, t, deadline); };
+    auto step = [&t, timing](auto& stream, beast::tcp_stream& tcp) { return exchange(stream, tcp, t, timing); };
     if (t.tls) {
         if (const std::string& failed = tls_->load_roots(); !failed.empty()) co_return std::unexpected(failed);
     }
-    co_return co_await over_connection<Answer>(tls_->context, t, deadline, step);
+    co_return co_await over_connection<Answer>(tls_->context, t, timing, step);
 }
 
-net::awaitable<std::expected<StreamHead, std::string>> Transport::get_streamed(std::string url, BodySink& sink) const {
-    const Clock::time_point deadline = Clock::now() + deadline_;
+net::awaitable<std::expected<StreamHead, std::string>> Transport::get_streamed(std::string url, BodySink& sink,
+                                                                               RequestLimits limits) const {
+    const Timing timing{limits.deadline.value_or(Clock::now() + deadline_), limits.idle};
     QV_CO_TRY(target, read_url(url));
     const Target& t = *target;
-    auto step = [&t, deadline, &sink](auto& stream, beast::tcp_stream& tcp) {
-        return stream_exchange(stream, tcp, t, deadline, sink);
+    auto step = [&t, timing, &sink](auto& stream, beast::tcp_stream& tcp) {
+        return stream_exchange(stream, tcp, t, timing, sink);
     };
     if (t.tls) {
         if (const std::string& failed = tls_->load_roots(); !failed.empty()) co_return std::unexpected(failed);
     }
-    co_return co_await over_connection<StreamHead>(tls_->context, t, deadline, step);
+    co_return co_await over_connection<StreamHead>(tls_->context, t, timing, step);
 }
 
 } // namespace quorvane::infrastructure::http_api

@@ -2,7 +2,9 @@
 // The statistics service client's HTTP(S) transport: one GET per call over a
 // fresh connection, with
 //   - one total deadline per request, covering name resolution, connecting,
-//     the TLS handshake, sending, the answer's head and its whole body;
+//     the TLS handshake, sending, the answer's head and its whole body (a
+//     streamed request may instead be given a deadline of its own, shared
+//     by the several requests of a redirect chain, and an idle limit);
 //   - the server's certificate chain verified against the built-in public
 //     roots (plus, for tests, one extra root), and its host name or IP
 //     address checked; SNI is sent for host names;
@@ -57,6 +59,18 @@ public:
     virtual std::expected<void, std::string> chunk(std::string_view bytes) = 0;
 };
 
+// A streamed request's own time limits, where the transport's per-request
+// deadline does not fit: a caller that follows redirects gives every request
+// of the chain the chain's one deadline, and a long download is cut when its
+// server goes quiet rather than only at the end of a generous deadline.
+struct RequestLimits {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> deadline;  // none: now + the transport's deadline
+    // No byte for this long (connecting, the handshake, the head, each piece
+    // of the body) ends the request; none: only the deadline does.
+    std::optional<std::chrono::milliseconds> idle;
+};
+
 class Transport {
 public:
     // Builds the TLS context with its trusted roots; fails with a one-line
@@ -77,8 +91,11 @@ public:
     // The same request, with the body handed to `sink` as it arrives (at most
     // 64 KiB a piece) instead of being held. `sink` must outlive the await.
     // Fails when no head arrived, when the body broke off, or with the
-    // sink's own text; the head otherwise.
-    boost::asio::awaitable<std::expected<StreamHead, std::string>> get_streamed(std::string url, BodySink& sink) const;
+    // sink's own text; the head otherwise. A request cut by `limits.idle`
+    // says "nothing arrived for <time>"; one cut by a deadline says
+    // "operation timed out".
+    boost::asio::awaitable<std::expected<StreamHead, std::string>> get_streamed(std::string url, BodySink& sink,
+                                                                                RequestLimits limits = {}) const;
 
     struct Tls;
 

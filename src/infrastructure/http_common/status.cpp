@@ -79,4 +79,11 @@ std::string status_text(unsigned status) {
     return out;
 }
 
+std::string duration_text(std::chrono::milliseconds d) {
+    const auto ms = d.count();
+    if (ms != 0 && ms % 60'000 == 0) return std::to_string(ms / 60'000) + " min";
+    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+    return std::to_string(ms) + " ms";
+}
+
 } // namespace quorvane::infrastructure::http_common

@@ -3,6 +3,7 @@
 // statistics service clients: the standard reason phrase of a status code.
 // (An answer's body becomes text through base::utf8_lossy.)
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,8 @@ std::string status_text(unsigned status);
 // final one on the same exchange. 101 is not one: it ends HTTP on the
 // connection.
 constexpr bool is_interim(unsigned status) { return status >= 100 && status <= 199 && status != 101; }
+
+// A time limit as a failure text gives it: "30 min", "60 s", "1500 ms".
+std::string duration_text(std::chrono::milliseconds d);
 
 } // namespace quorvane::infrastructure::http_common

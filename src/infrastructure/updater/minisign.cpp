@@ -1,10 +1,14 @@
 #include "infrastructure/updater/minisign.hpp"
 
+#include "base/files.hpp"
+
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace quorvane::infrastructure::updater {
@@ -121,38 +125,56 @@ std::expected<void, std::string> verify_trusted_comment(const MinisignPublicKey&
     return {};
 }
 
-std::expected<void, std::string> verify_file(const MinisignPublicKey& key, const MinisignSignature& signature,
-                                             const std::filesystem::path& file) {
-    if (!sodium_ready()) return std::unexpected(std::string("the signature library could not start"));
-    if (signature.key_id != key.key_id)
-        return std::unexpected("the package is signed with key " + key_id_text(signature.key_id) + ", not with " +
-                               key_id_text(key.key_id));
+std::expected<void, std::string> require_prehashed(const MinisignSignature& signature) {
+    if (signature.prehashed) return {};
+    return std::unexpected(std::string(
+        "the package's signature is in minisign's legacy form (\"Ed\", over the whole file): only the pre-hashed "
+        "form (\"ED\") is accepted"));
+}
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::unexpected("cannot read " + file.string());
-    bool good = false;
-    if (signature.prehashed) {
-        crypto_generichash_state state;
-        crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-        std::vector<char> buffer(1 << 16);
-        while (in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
-                                      static_cast<unsigned long long>(in.gcount()));
-        }
-        if (in.bad()) return std::unexpected("cannot read " + file.string());
-        unsigned char hash[crypto_generichash_BYTES_MAX];
-        crypto_generichash_final(&state, hash, sizeof hash);
-        good = crypto_sign_verify_detached(signature.signature.data(), hash, sizeof hash, key.key.data()) == 0;
-    } else {
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::unexpected("cannot read " + file.string());
-        good = crypto_sign_verify_detached(signature.signature.data(),
-                                           reinterpret_cast<const unsigned char*>(content.data()), content.size(),
-                                           key.key.data()) == 0;
+std::expected<ContentHash, std::string> hash_content(int fd) {
+    if (!sodium_ready()) return std::unexpected(std::string("the signature library could not start"));
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<unsigned char> buffer(1 << 16);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::unexpected(std::string("cannot read the package: ") + std::strerror(errno));
+        if (n == 0) break;
+        crypto_generichash_update(&state, buffer.data(), static_cast<unsigned long long>(n));
+        at += n;
     }
-    if (!good) return std::unexpected(std::string("the package's signature does not verify"));
-    return verify_trusted_comment(key, signature);
+    ContentHash hash{};
+    crypto_generichash_final(&state, hash.data(), hash.size());
+    return hash;
+}
+
+std::expected<ContentHash, std::string> hash_file(const std::filesystem::path& file) {
+    const base::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::unexpected("cannot read " + file.string() + ": " + std::strerror(errno));
+    return hash_content(fd.get());
+}
+
+std::string hash_text(const ContentHash& hash) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : hash) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    return out;
+}
+
+std::expected<void, std::string> verify_hash(const MinisignPublicKey& key, const MinisignSignature& signature,
+                                             const ContentHash& hash) {
+    if (auto form = require_prehashed(signature); !form) return form;
+    // The key id and the trusted comment first: a signature of another key
+    // says so rather than "does not verify".
+    if (auto vouched = verify_trusted_comment(key, signature); !vouched) return vouched;
+    if (crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data()) != 0)
+        return std::unexpected(std::string("the package's signature does not verify"));
+    return {};
 }
 
 } // namespace quorvane::infrastructure::updater

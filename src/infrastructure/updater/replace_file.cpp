@@ -43,7 +43,7 @@ std::expected<StagedFile, std::string> StagedFile::create_beside(const std::file
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : path_(std::move(other.path_)), target_(std::move(other.target_)), fd_(other.fd_), size_(other.size_),
-      finished_(other.finished_), committed_(other.committed_) {
+      finished_(other.finished_), committed_(other.committed_), seal_(other.seal_) {
     other.fd_ = -1;
     other.committed_ = true;  // nothing left to remove
 }
@@ -57,6 +57,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
         size_ = other.size_;
         finished_ = other.finished_;
         committed_ = other.committed_;
+        seal_ = other.seal_;
         other.fd_ = -1;
         other.committed_ = true;
     }
@@ -96,13 +97,45 @@ std::expected<void, std::string> StagedFile::finish() {
     return {};
 }
 
+std::expected<ContentHash, std::string> StagedFile::seal() {
+    if (auto r = finish(); !r) return std::unexpected(std::move(r.error()));
+    // Through the descriptor the download wrote with, never the name: the
+    // name may have been given to another file meanwhile.
+    auto hash = hash_content(fd_);
+    if (!hash) return std::unexpected(hash.error() + " (" + path_.string() + ")");
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) return std::unexpected(failure("cannot examine", path_));
+    seal_ = Seal{*hash, static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                 static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    return *hash;
+}
+
+std::optional<ContentHash> StagedFile::content_hash() const {
+    if (!seal_) return std::nullopt;
+    return seal_->hash;
+}
+
 std::expected<void, std::string> StagedFile::commit() {
-    if (auto r = finish(); !r) return r;
+    if (fd_ < 0) return std::unexpected("the staged file " + path_.string() + " is closed");
+    if (!seal_) return std::unexpected("the staged file " + path_.string() + " was not verified");
     // The installed file's permission bits (the executable bits above all);
     // a new file gets the usual mode of a program.
     struct stat st{};
     const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0755;
     if (::fchmod(fd_, mode) != 0) return std::unexpected(failure("cannot set the mode of", path_));
+    // Last look before the rename: the name still holds the sealed file, and
+    // nobody wrote to it since (changing the mode above touches neither).
+    struct stat held{}, named{};
+    if (::fstat(fd_, &held) != 0) return std::unexpected(failure("cannot examine", path_));
+    if (::lstat(path_.c_str(), &named) != 0)
+        return std::unexpected("the update was refused: the verified package " + path_.string() + " is gone");
+    if (named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        return std::unexpected("the update was refused: " + path_.string() +
+                               " is no longer the package that was verified");
+    if (static_cast<std::uint64_t>(held.st_size) != seal_->size || held.st_mtim.tv_sec != seal_->mtime_s ||
+        held.st_mtim.tv_nsec != seal_->mtime_ns)
+        return std::unexpected("the update was refused: the package " + path_.string() +
+                               " was changed after it was verified");
     if (::rename(path_.c_str(), target_.c_str()) != 0) return std::unexpected(failure("cannot replace", target_));
     committed_ = true;
     const int fd = fd_;

@@ -36,6 +36,30 @@ std::expected<std::string, std::string> redirect_target(const std::string& from,
     return https_only(out.buffer(), "the redirect");
 }
 
+// GETs `url` into `sink`, following at most kMaxRedirects redirects within
+// https, every request of the chain within the one `deadline`; the final
+// answer's head. `sink` reads only the final answer's body (it refuses the
+// others' at their head).
+boost::asio::awaitable<std::expected<http_api::StreamHead, std::string>> get_following(
+    std::shared_ptr<const http_api::Transport> transport, std::string url, http_api::BodySink& sink,
+    std::chrono::milliseconds deadline, std::chrono::milliseconds idle) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    const http_api::RequestLimits limits{until, idle};
+    for (int hop = 0;; ++hop) {
+        auto head = co_await transport->get_streamed(url, sink, limits);
+        if (!head) {
+            if (std::chrono::steady_clock::now() >= until)
+                co_return std::unexpected("not done within the " + http_common::duration_text(deadline) +
+                                          " allowed, redirects included (" + head.error() + ")");
+            co_return std::unexpected(std::move(head.error()));
+        }
+        if (!is_redirect(head->status) || !head->location || hop >= kMaxRedirects) co_return head;
+        auto next = redirect_target(url, *head->location);
+        if (!next) co_return std::unexpected(std::move(next.error()));
+        url = std::move(*next);
+    }
+}
+
 // Collects the manifest's body (a few kilobytes; 1 MiB at most).
 class TextSink final : public http_api::BodySink {
 public:
@@ -52,10 +76,8 @@ public:
 } // namespace
 
 Updater::Updater(UpdaterOptions options, SemanticVersion current, MinisignPublicKey key,
-                 std::shared_ptr<const http_api::Transport> check_transport,
-                 std::shared_ptr<const http_api::Transport> download_transport)
-    : options_(std::move(options)), current_(std::move(current)), key_(key),
-      check_transport_(std::move(check_transport)), download_transport_(std::move(download_transport)) {
+                 std::shared_ptr<const http_api::Transport> transport)
+    : options_(std::move(options)), current_(std::move(current)), key_(key), transport_(std::move(transport)) {
     current_text_ = options_.current_version;
 }
 
@@ -66,10 +88,10 @@ std::expected<std::shared_ptr<Updater>, std::string> Updater::create(UpdaterOpti
     if (options.endpoint) {
         if (auto ok = https_only(*options.endpoint, "the update endpoint"); !ok) return std::unexpected(ok.error());
     }
-    QV_TRY(check, http_api::Transport::create({options.check_deadline, options.extra_root_pem}));
-    QV_TRY(download, http_api::Transport::create({options.download_deadline, options.extra_root_pem}));
-    return std::shared_ptr<Updater>(
-        new Updater(std::move(options), std::move(*current), *key, std::move(*check), std::move(*download)));
+    // Every request is given the deadline of its chain: the transport's own
+    // is never used.
+    QV_TRY(transport, http_api::Transport::create({options.check_deadline, options.extra_root_pem}));
+    return std::shared_ptr<Updater>(new Updater(std::move(options), std::move(*current), *key, std::move(*transport)));
 }
 
 std::expected<void, std::string> Updater::newer_or_refuse(const UpdateManifest& update) const {
@@ -101,25 +123,17 @@ boost::asio::awaitable<std::expected<std::optional<UpdateManifest>, std::string>
     using Out = std::expected<std::optional<UpdateManifest>, std::string>;
     if (!options_.endpoint) co_return Out(std::nullopt);
 
-    std::string url = *options_.endpoint;
-    for (int hop = 0;; ++hop) {
-        TextSink sink;
-        auto head = co_await check_transport_->get_streamed(url, sink);
-        if (!head) co_return std::unexpected("the update check failed: " + head.error());
-        if (is_redirect(head->status) && head->location && hop < kMaxRedirects) {
-            auto next = redirect_target(url, *head->location);
-            if (!next) co_return std::unexpected("the update check failed: " + next.error());
-            url = std::move(*next);
-            continue;
-        }
-        // No content: nothing is published.
-        if (head->status == 204) co_return Out(std::nullopt);
-        if (head->status < 200 || head->status > 299)
-            co_return std::unexpected("the update server answered " + http_common::status_text(head->status));
-        QV_CO_TRY(manifest, read_manifest(sink.body));
-        if (!newer_or_refuse(*manifest)) co_return Out(std::nullopt);
-        co_return Out(std::move(*manifest));
-    }
+    TextSink sink;
+    auto head = co_await get_following(transport_, *options_.endpoint, sink, options_.check_deadline,
+                                       options_.idle_timeout);
+    if (!head) co_return std::unexpected("the update check failed: " + head.error());
+    // No content: nothing is published.
+    if (head->status == 204) co_return Out(std::nullopt);
+    if (head->status < 200 || head->status > 299)
+        co_return std::unexpected("the update server answered " + http_common::status_text(head->status));
+    QV_CO_TRY(manifest, read_manifest(sink.body));
+    if (!newer_or_refuse(*manifest)) co_return Out(std::nullopt);
+    co_return Out(std::move(*manifest));
 }
 
 namespace {
@@ -130,13 +144,9 @@ class PackageSink final : public http_api::BodySink {
 public:
     PackageSink(StagedFile& file, std::uint64_t size, const ProgressFn& progress)
         : file_(file), size_(size), progress_(progress) {}
-    unsigned status = 0;
-    std::optional<std::string> location;
     std::optional<std::string> refused;  // why the answer was not read
 
     bool head(const http_api::StreamHead& h) override {
-        status = h.status;
-        location = h.location;
         if (h.status < 200 || h.status > 299) return false;
         if (h.content_length && *h.content_length != size_) {
             refused = "the server announces " + std::to_string(*h.content_length) + " bytes, the manifest " +
@@ -162,6 +172,11 @@ private:
 
 } // namespace
 
+// g++ 12 inlines Asio's frame allocation (aligned_alloc) into this
+// coroutine's ramp and then takes the frame's sized operator delete, which
+// frees it correctly, for a mismatched one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 boost::asio::awaitable<std::expected<StagedPackage, std::string>> Updater::download(UpdateManifest update,
                                                                                     ProgressFn progress) const {
     if (auto newer = newer_or_refuse(update); !newer) co_return std::unexpected(newer.error());
@@ -169,6 +184,8 @@ boost::asio::awaitable<std::expected<StagedPackage, std::string>> Updater::downl
     // Before any byte is fetched: the signature must be readable, its trusted
     // comment the signer's and the release it names the one announced.
     QV_CO_TRY(signature, parse_signature(update.signature));
+    if (auto form = require_prehashed(*signature); !form)
+        co_return std::unexpected("the update was refused: " + form.error());
     if (auto vouched = verify_trusted_comment(key_, *signature); !vouched)
         co_return std::unexpected("the update was refused: " + vouched.error());
     auto release = read_release_comment(signature->trusted_comment);
@@ -180,33 +197,25 @@ boost::asio::awaitable<std::expected<StagedPackage, std::string>> Updater::downl
 
     QV_CO_TRY(staged, StagedFile::create_beside(options_.executable));
 
-    std::string current_url = std::move(*url);
-    for (int hop = 0;; ++hop) {
-        PackageSink sink(*staged, update.size, progress);
-        auto head = co_await download_transport_->get_streamed(current_url, sink);
-        if (!head) co_return std::unexpected("the package download failed: " + head.error());
-        if (sink.refused) co_return std::unexpected("the package download failed: " + *sink.refused);
-        if (is_redirect(sink.status) && sink.location && hop < kMaxRedirects) {
-            auto next = redirect_target(current_url, *sink.location);
-            if (!next) co_return std::unexpected("the package download failed: " + next.error());
-            current_url = std::move(*next);
-            continue;
-        }
-        if (sink.status < 200 || sink.status > 299)
-            co_return std::unexpected("the package download failed: the server answered " +
-                                      http_common::status_text(sink.status));
-        if (staged->size() != update.size)
-            co_return std::unexpected("the package download failed: " + std::to_string(staged->size()) + " of " +
-                                      std::to_string(update.size) + " bytes arrived");
-        break;
-    }
+    PackageSink sink(*staged, update.size, progress);
+    auto head = co_await get_following(transport_, std::move(*url), sink, options_.download_deadline,
+                                       options_.idle_timeout);
+    if (!head) co_return std::unexpected("the package download failed: " + head.error());
+    if (sink.refused) co_return std::unexpected("the package download failed: " + *sink.refused);
+    if (head->status < 200 || head->status > 299)
+        co_return std::unexpected("the package download failed: the server answered " +
+                                  http_common::status_text(head->status));
+    if (staged->size() != update.size)
+        co_return std::unexpected("the package download failed: " + std::to_string(staged->size()) + " of " +
+                                  std::to_string(update.size) + " bytes arrived");
     if (progress) progress({DownloadEvent::Kind::Finished, std::nullopt, 0});
 
-    if (auto done = staged->finish(); !done) co_return std::unexpected(std::move(done.error()));
-    if (auto verified = verify_file(key_, *signature, staged->path()); !verified)
+    QV_CO_TRY(hash, staged->seal());
+    if (auto verified = verify_hash(key_, *signature, *hash); !verified)
         co_return std::unexpected("the update was refused: " + verified.error());
     co_return StagedPackage{std::move(update), std::move(*release), std::move(*staged)};
 }
+#pragma GCC diagnostic pop
 
 std::expected<void, std::string> Updater::install(StagedPackage package) const {
     if (auto newer = newer_or_refuse(package.update); !newer) return std::unexpected(newer.error());

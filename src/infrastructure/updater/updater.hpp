@@ -21,6 +21,13 @@
 //     offered again (no install and restart without end);
 //   - the download stops as soon as more bytes arrive than the manifest's
 //     size, and fails when fewer did;
+//   - the check and the download each have one deadline for the whole
+//     redirect chain, and either ends when no byte arrives for the idle
+//     timeout: a feed can neither hold a download open without end nor
+//     restart its clock with each redirect;
+//   - only pre-hashed signatures are accepted, refused from the manifest
+//     before any byte of the package is fetched (minisign.hpp says why);
+//   - what is installed is the very file that was verified (replace_file.hpp);
 //   - any failure leaves the installed executable untouched and removes the
 //     temporary file.
 // With no endpoint, no update request is made at all and check() answers
@@ -52,8 +59,15 @@ struct UpdaterOptions {
     std::filesystem::path executable;     // the file an install replaces
     // Installed before without changing the running version: never again.
     std::optional<std::string> ineffective_version;
+    // The whole check, redirects included.
     std::chrono::milliseconds check_deadline = std::chrono::seconds(30);
-    std::chrono::milliseconds download_deadline = std::chrono::minutes(15);
+    // The whole download, redirects included: the largest package a feed
+    // may announce (1 GiB) needs 600 kB/s, a build of a few hundred
+    // megabytes a fraction of that.
+    std::chrono::milliseconds download_deadline = std::chrono::minutes(30);
+    // No byte for this long ends a check or a download: a server that
+    // stopped sending mid-body is not waited for until the deadline.
+    std::chrono::milliseconds idle_timeout = std::chrono::seconds(60);
     // Trusted besides the built-in roots (tests: the fake server's CA), PEM.
     std::optional<std::string> extra_root_pem;
 };
@@ -66,7 +80,8 @@ struct DownloadEvent {
 };
 using ProgressFn = std::function<void(const DownloadEvent&)>;
 
-// A downloaded, verified package waiting beside the executable.
+// A downloaded, verified package waiting beside the executable (its
+// content's hash: file.content_hash()).
 struct StagedPackage {
     UpdateManifest update;
     SignedRelease release;  // from the verified signature
@@ -93,8 +108,7 @@ public:
 
 private:
     Updater(UpdaterOptions options, SemanticVersion current, MinisignPublicKey key,
-            std::shared_ptr<const http_api::Transport> check_transport,
-            std::shared_ptr<const http_api::Transport> download_transport);
+            std::shared_ptr<const http_api::Transport> transport);
     std::expected<void, std::string> newer_or_refuse(const UpdateManifest& update) const;
     std::expected<void, std::string> release_or_refuse(const UpdateManifest& update,
                                                        const SignedRelease& release) const;
@@ -103,8 +117,7 @@ private:
     SemanticVersion current_;
     std::string current_text_;
     MinisignPublicKey key_;
-    std::shared_ptr<const http_api::Transport> check_transport_;
-    std::shared_ptr<const http_api::Transport> download_transport_;
+    std::shared_ptr<const http_api::Transport> transport_;
 };
 
 } // namespace quorvane::infrastructure::updater
