@@ -9,6 +9,7 @@
 #   stats_model      the statistics answer readers (seeds: tests/fixtures/stats)
 #   lockfile         the League client's lockfile parser
 #   bridge_message   a page's bridge message and the command argument readers
+#   mp4_layout       the box reader that finds where a capture stops being whole
 #
 # Each fuzz/<target>_fuzz.cpp is built with clang, -fsanitize=fuzzer,address,
 # undefined, through CMake (the QUORVANE_FUZZ configuration of
@@ -21,7 +22,7 @@ shift || true
 TARGET=${1:-all}
 shift || true
 FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
-ALL_TARGETS=(stats_model lockfile bridge_message)
+ALL_TARGETS=(stats_model lockfile bridge_message mp4_layout)
 if [ "$TARGET" = all ]; then
   TARGETS=("${ALL_TARGETS[@]}")
 else
@@ -53,6 +54,10 @@ seed_target() {
     lockfile)
       printf 'LeagueClient:1234:54321:s3cr3t:https' > "$corpus/plain"
       printf '  LeagueClient:1:+65535:p:w:extra\r\n' > "$corpus/spaces" ;;
+    mp4_layout)
+      # A capture of three fragments, as the recorder's ffmpeg writes it.
+      ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=32x32:rate=30 -frames:v 9 -c:v libx264 -g 3 \
+        -pix_fmt yuv420p -movflags +frag_keyframe+empty_moov -f mp4 "$corpus/capture.mp4" ;;
     bridge_message)
       printf '{"cmd":"get_profile","args":{"puuid":"p","seasonCode":null,"limit":20}}' > "$corpus/profile"
       printf '{"cmd":"plugin:opener|open_url","args":{"url":"https://x","n":1.5e300,"l":[1,"a"]}}' > "$corpus/opener" ;;

@@ -16,6 +16,12 @@ add_executable(lockfile_fuzz ${CMAKE_SOURCE_DIR}/fuzz/lockfile_fuzz.cpp
 quorvane_layer_root(lockfile_fuzz infrastructure ${CMAKE_SOURCE_DIR}/src/infrastructure PRIVATE)
 target_link_libraries(lockfile_fuzz PRIVATE quorvane_fuzz_domain)
 
-foreach(fuzz_target IN ITEMS stats_model_fuzz bridge_message_fuzz lockfile_fuzz)
+# Where a capture stops being whole: the box reader alone.
+add_executable(mp4_layout_fuzz ${CMAKE_SOURCE_DIR}/fuzz/mp4_layout_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/src/infrastructure/ffmpeg/mp4_layout.cpp)
+quorvane_layer_root(mp4_layout_fuzz infrastructure ${CMAKE_SOURCE_DIR}/src/infrastructure PRIVATE)
+target_link_libraries(mp4_layout_fuzz PRIVATE quorvane_base)
+
+foreach(fuzz_target IN ITEMS stats_model_fuzz bridge_message_fuzz lockfile_fuzz mp4_layout_fuzz)
   target_link_options(${fuzz_target} PRIVATE -fsanitize=fuzzer)
 endforeach()
