@@ -8,6 +8,7 @@
 
 #include "figures.hpp"
 
+#include "infrastructure/ffmpeg/mp4_layout.hpp"
 #include "infrastructure/ffmpeg/video_index.hpp"
 #include "infrastructure/process/child_process.hpp"
 #include "support/headless_app.hpp"
@@ -76,6 +77,34 @@ int main() {
     if (!copy_and_flush(video, dir / "copy.mp4")) return 1;
     const double copy_s = seconds_since(t);
     fs::remove(dir / "copy.mp4");
+
+    // A power loss inside the last fragment's data: what the copy keeps of
+    // the frames written whole, and what making it whole costs.
+    {
+        namespace ff = quorvane::infrastructure::ffmpeg;
+        const fs::path cut_dir = dir / "cut";
+        fs::create_directories(cut_dir);
+        const fs::path cut = cut_dir / "full.mp4";
+        fs::copy_file(video, cut);
+        const auto full = ff::read_mp4_layout(video);
+        if (!full) return 1;
+        fs::resize_file(cut, full->whole_end - 300'000);
+        const auto before = ff::read_mp4_layout(cut);
+        if (!before) return 1;
+        const std::uint64_t whole_frames = before->frames + before->frames_of_cut_fragment;
+        t = Clock::now();
+        auto made = run_sync(ff::make_video_whole(app, cut, std::chrono::minutes(30)));
+        const double cut_s = seconds_since(t);
+        if (!made) {
+            std::fprintf(stderr, "making the cut capture whole failed: %s\n", made.error().c_str());
+            return 1;
+        }
+        std::printf("cut by a power loss: %llu of %llu frames written whole kept (%llu in its complete fragments), "
+                    "made whole in %.2f s\n",
+                    static_cast<unsigned long long>(made->frames), static_cast<unsigned long long>(whole_frames),
+                    static_cast<unsigned long long>(before->frames), cut_s);
+        fs::remove_all(cut_dir);
+    }
 
     t = Clock::now();
     auto indexed = run_sync(quorvane::infrastructure::ffmpeg::make_video_whole(app, video, std::chrono::minutes(30)));

@@ -228,6 +228,48 @@ TEST_F(RecorderTest, BookmarksAreWholeSecondsOnTheRecordersClock) {
     EXPECT_EQ((*stopped)->duration_s, 97u);
 }
 
+// ffmpeg reports when it grabbed its first frame (here 3 s after it was
+// started, as on a loaded machine): the capture's clock starts there, for
+// the recording state, bookmarks, the video's start and the stopped
+// capture's start alike. Before that it counts from the spawn.
+TEST_F(RecorderTest, TheCapturesClockStartsAtItsFirstFrame) {
+    const fs::path go = dir_ / "go";
+    fake("while [ ! -e '" + go.string() + "' ]; do sleep 0.02; done\n"
+         "printf '  Duration: N/A, start: %s.250000, bitrate: 1 kb/s\\n' $(( $(date +%s) + 3 )) >&2\n" +
+         std::string(kWaitForQ));
+    using State = RecorderPort::VideoStart::State;
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    auto rec = recorder({.finalize_wait = 5s, .steady_now = [now] { return *now; }});
+    ASSERT_TRUE(run_sync(rec->start("EUW1_8", settings_)));
+    const auto spawned = rec->recording_state().started_at.value();
+    EXPECT_EQ(rec->video_start("EUW1_8").state, State::Pending);
+    EXPECT_EQ(rec->video_start("EUW1_9").state, State::Unknown) << "no such capture";
+    *now += 2s;
+    EXPECT_EQ(rec->recording_state().duration_s, 2u);
+
+    // The fake prints its first frame's stamp once asked to.
+    std::ofstream(go) << "";
+    RecorderPort::VideoStart video;
+    for (int i = 0; i < 400 && (video = rec->video_start("EUW1_8")).state != State::Known; ++i)
+        std::this_thread::sleep_for(25ms);
+    ASSERT_EQ(video.state, State::Known);
+    EXPECT_EQ(video.at_ms % 1000, 250);
+    EXPECT_NEAR(static_cast<double>(video.at_ms - spawned), 3250.0, 1000.0);
+    const auto state = rec->recording_state();
+    EXPECT_EQ(state.started_at, video.at_ms);
+    // 5.9 s after the spawn on the recorder's clock: 2.x s of video.
+    *now += 3900ms;
+    const auto expected = static_cast<std::uint64_t>((5900 - (video.at_ms - spawned)) / 1000);
+    EXPECT_EQ(rec->recording_state().duration_s, expected);
+    auto bookmark = run_sync(rec->write_bookmark());
+    ASSERT_TRUE(bookmark && *bookmark);
+    EXPECT_EQ(**bookmark, expected);
+
+    auto stopped = run_sync(rec->stop());
+    ASSERT_TRUE(stopped && *stopped);
+    EXPECT_EQ((*stopped)->started_at, video.at_ms);
+}
+
 TEST_F(RecorderTest, StartsThatMustNotRunCreateAndSpawnNothing) {
     fake(std::string(kWaitForQ));
     auto rec = recorder();

@@ -96,6 +96,9 @@ public:
         co_return std::optional(s);
     }
     domain::RecordingState recording_state() override { return {}; }
+    VideoStart video_start(const std::string& match_id) override {
+        return running && *running == match_id ? video : VideoStart{};
+    }
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override { co_return std::optional<std::uint64_t>{}; }
     // Into the folder `folder_of` gives (when set), as the real recorder does
     // beside the running capture's video.
@@ -113,6 +116,8 @@ public:
     }
 
     Result<domain::Unit> start_result = domain::Unit{};
+    // What the recorder says of the video's first frame.
+    VideoStart video;
     std::vector<domain::LiveTimeline> kept;
     std::function<std::filesystem::path(const std::string&)> folder_of;
     std::optional<std::string> running;
@@ -254,6 +259,47 @@ TEST_F(Watcher, TheBaseMayBeNegative) {
     ASSERT_TRUE(state.match());
     EXPECT_DOUBLE_EQ(*state.match()->game_time_base, 1.25 - 3.0);
     EXPECT_EQ(watcher_lines().back(), std::string("INFO ") + kWatcher + "game_time_base = -1.8s target=\"studio.watcher\"");
+}
+
+// The video begins at its first frame, which a loaded machine grabs well
+// after the start returned: the base counts from that frame once the
+// recorder knows it, waits for it while it is pending, and falls back to the
+// start's return when it does not come within the wait.
+TEST_F(Watcher, TheBaseCountsFromTheVideosFirstFrame) {
+    using State = domain::RecorderPort::VideoStart::State;
+    const auto frame_ago = [](double seconds) {
+        const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        return domain::RecorderPort::VideoStart{State::Known, now_ms - static_cast<std::int64_t>(seconds * 1000)};
+    };
+    const domain::RecorderPort::VideoStart pending{State::Pending, 0};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::chrono::milliseconds, domain::RecorderPort::VideoStart>> cycles;
+        double base;  // the clock reads 64.5 whenever it is read
+    };
+    const Case cases[] = {
+        {"known at the first read", {{2000ms, frame_ago(1.5)}}, 64.5 - 1.5},
+        {"pending, then known", {{2000ms, pending}, {2000ms, frame_ago(1.5)}}, 64.5 - 1.5},
+        {"still pending once the wait is over", {{2000ms, pending}, {16000ms, pending}}, 64.5 - 16.0},
+        {"a recorder that cannot tell", {{2000ms, {}}}, 64.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = WatcherState{};
+        recorder->running.reset();
+        lcu->sessions.answers = {phase("InProgress", 42)};
+        live->clock.answers = {std::optional(64.5)};
+        for (std::size_t i = 0; i < c.cycles.size(); ++i) {
+            recorder->video = c.cycles[i].second;
+            cycle(c.cycles[i].first);
+            ASSERT_TRUE(state.match());
+            // Only the last cycle of a case learns the base.
+            EXPECT_EQ(state.match()->game_time_base.has_value(), i + 1 == c.cycles.size()) << "cycle " << i;
+        }
+        EXPECT_NEAR(state.match()->game_time_base.value_or(-1e9), c.base, 0.25);
+    }
 }
 
 TEST_F(Watcher, AFailedPollChangesNothingWhileAnAbsentSessionEndsTheMatch) {

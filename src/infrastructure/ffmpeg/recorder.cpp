@@ -104,7 +104,7 @@ struct FfmpegRecorder::FirstFrame {
         double seconds = 0;
         if (std::from_chars(value.data(), value.data() + value.size(), seconds).ec != std::errc()) return false;
         const auto stamp = std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds)));
+            std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(seconds)));
         // A stamp of another clock (a source that counts from 0) says
         // nothing of when the video began.
         if (stamp < spawned - std::chrono::seconds(5) || stamp > spawned + std::chrono::minutes(5)) return false;
