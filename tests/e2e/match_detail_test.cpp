@@ -265,14 +265,19 @@ TEST(MatchDetail, TimelineTab) {
     // otherwise be the one under the pointer's next position.
     hover(s, element(s, ".qv-md-events-head"));
     ASSERT_EQ(wait_in_page(s, "!document.querySelector('.qv-md-marker[data-hovered=true]')", "true"), json::value(true));
-    hover(s, element(s, ".qv-md-marker[data-event-key^='CHAMPION_KILL|1420000|']"));
+    // Only the list scrolls: were the page to move, the map would slide under
+    // the pointer and the marker's hover would end.
+    const auto marker_1420 = element(s, ".qv-md-marker[data-event-key^='CHAMPION_KILL|1420000|']");
+    const auto page_top = s.execute("arguments[0].scrollIntoView({block: 'nearest'}); return document.querySelector('main').scrollTop;",
+                                    json::array{marker_1420});
+    hover(s, marker_1420);
     auto row = wait_in_page(
         s,
         "(() => { const r = document.querySelector('.qv-md-event[data-event-key^=\"CHAMPION_KILL|1420000|\"]');"
         " const box = document.querySelector('.qv-md-events-scroll').getBoundingClientRect(); const b = r.getBoundingClientRect();"
         " return r.classList.contains('is-hovered') && b.top >= box.top - 1 && b.bottom <= box.bottom + 1; })()",
-        "true");
-    EXPECT_EQ(row, json::value(true)) << "the hovered marker's row was not scrolled into view";
+        "document.querySelector('main').scrollTop");
+    EXPECT_EQ(row, page_top) << "the hovered marker's row was not scrolled into view with the page kept still";
 
     // Graphs.
     click(s, button("Graphiques"));
