@@ -149,9 +149,9 @@ TEST(MatchDetail, HeaderOverviewAndCharts) {
     click(s, button("CS / min"));
     ASSERT_EQ(wait_in_page(s, "document.querySelector('.qv-md-chart h3')?.textContent === 'CS / MIN'", "true"),
               json::value(true));
-    std::this_thread::sleep_for(500ms); // the bars' width transition
+    // The bars widen over a transition: they are measured once none runs.
     auto chart = wait_in_page(
-        s, "true",
+        s, "[...document.querySelectorAll('.qv-md-bar-fill')].every(f => f.getAnimations().length === 0)",
         "{scale: document.querySelector('.qv-md-scale').textContent,"
         " widest: [...document.querySelectorAll('.qv-md-bar-row')].map(r => [r.dataset.puuid,"
         "   r.querySelector('.qv-md-bar-fill').getBoundingClientRect().width]).sort((a, b) => b[1] - a[1])[0][0],"
