@@ -231,6 +231,10 @@ TEST(MatchDetail, BuildTab) {
     EXPECT_EQ(error, json::value("Erreur timeline : Error: API returned 500: {\"error\":\"boom\"}\n"));
     const auto before = s.execute("return " + timeline_requests("EUW1_2") + ";").as_int64();
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'APERÇU')");
+    // The overview is shown before coming back: a switch not yet drawn when
+    // the next click lands leaves the build tab mounted, and nothing new asks.
+    ASSERT_EQ(wait_in_page(s, "document.querySelector('.qv-md-card') && !document.querySelector('.qv-md-buildcard')", "true"),
+              json::value(true));
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'BUILD & RUNES')");
     EXPECT_EQ(wait_in_page(s, "document.querySelectorAll('.qv-md-section p.faint-text').length === 2", "true"),
               json::value(true)) << "no loading line while the timeline is asked again";
