@@ -149,9 +149,9 @@ TEST(MatchDetail, HeaderOverviewAndCharts) {
     click(s, button("CS / min"));
     ASSERT_EQ(wait_in_page(s, "document.querySelector('.qv-md-chart h3')?.textContent === 'CS / MIN'", "true"),
               json::value(true));
-    std::this_thread::sleep_for(500ms); // the bars' width transition
+    // The bars widen over a transition: they are measured once none runs.
     auto chart = wait_in_page(
-        s, "true",
+        s, "[...document.querySelectorAll('.qv-md-bar-fill')].every(f => f.getAnimations().length === 0)",
         "{scale: document.querySelector('.qv-md-scale').textContent,"
         " widest: [...document.querySelectorAll('.qv-md-bar-row')].map(r => [r.dataset.puuid,"
         "   r.querySelector('.qv-md-bar-fill').getBoundingClientRect().width]).sort((a, b) => b[1] - a[1])[0][0],"
@@ -231,6 +231,10 @@ TEST(MatchDetail, BuildTab) {
     EXPECT_EQ(error, json::value("Erreur timeline : Error: API returned 500: {\"error\":\"boom\"}\n"));
     const auto before = s.execute("return " + timeline_requests("EUW1_2") + ";").as_int64();
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'APERÇU')");
+    // The overview is shown before coming back: a switch not yet drawn when
+    // the next click lands leaves the build tab mounted, and nothing new asks.
+    ASSERT_EQ(wait_in_page(s, "document.querySelector('.qv-md-card') && !document.querySelector('.qv-md-buildcard')", "true"),
+              json::value(true));
     click(s, "[...document.querySelectorAll('[role=tab]')].find(t => t.textContent === 'BUILD & RUNES')");
     EXPECT_EQ(wait_in_page(s, "document.querySelectorAll('.qv-md-section p.faint-text').length === 2", "true"),
               json::value(true)) << "no loading line while the timeline is asked again";
@@ -265,14 +269,19 @@ TEST(MatchDetail, TimelineTab) {
     // otherwise be the one under the pointer's next position.
     hover(s, element(s, ".qv-md-events-head"));
     ASSERT_EQ(wait_in_page(s, "!document.querySelector('.qv-md-marker[data-hovered=true]')", "true"), json::value(true));
-    hover(s, element(s, ".qv-md-marker[data-event-key^='CHAMPION_KILL|1420000|']"));
+    // Only the list scrolls: were the page to move, the map would slide under
+    // the pointer and the marker's hover would end.
+    const auto marker_1420 = element(s, ".qv-md-marker[data-event-key^='CHAMPION_KILL|1420000|']");
+    const auto page_top = s.execute("arguments[0].scrollIntoView({block: 'nearest'}); return document.querySelector('main').scrollTop;",
+                                    json::array{marker_1420});
+    hover(s, marker_1420);
     auto row = wait_in_page(
         s,
         "(() => { const r = document.querySelector('.qv-md-event[data-event-key^=\"CHAMPION_KILL|1420000|\"]');"
         " const box = document.querySelector('.qv-md-events-scroll').getBoundingClientRect(); const b = r.getBoundingClientRect();"
         " return r.classList.contains('is-hovered') && b.top >= box.top - 1 && b.bottom <= box.bottom + 1; })()",
-        "true");
-    EXPECT_EQ(row, json::value(true)) << "the hovered marker's row was not scrolled into view";
+        "document.querySelector('main').scrollTop");
+    EXPECT_EQ(row, page_top) << "the hovered marker's row was not scrolled into view with the page kept still";
 
     // Graphs.
     click(s, button("Graphiques"));

@@ -39,8 +39,10 @@ export function ProfileChampionPage() {
   const ownTag = profile?.tagLine;
   const rowActions = useReplayRowActions(ownName, ownTag);
 
+  // The matches decide what the page says ("Aucune partie…" reads as no
+  // games): until they are there the page is loading, profile or not.
   const loading = profileQuery.isPending || (!!profile && championId !== null && matches.isPending);
-  if (loading && !profile) {
+  if (loading) {
     return (
       <ProfileLoading
         gameName={gameName}

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "../../cache/queryClient";
@@ -47,6 +47,21 @@ describe("ProfileChampionPage", () => {
     expect(await screen.findByText("Aucune partie sur Champion abc dans la saison sélectionnée.")).toBeTruthy();
     expect(shell.count("get_match_history")).toBe(0);
     expect(screen.queryByText(/HISTORIQUE ·/)).toBeNull();
+  });
+
+  it("stays loading until the champion's matches are there, then says an empty answer has none", async () => {
+    let answer: (rows: unknown[]) => void = () => {};
+    shell.on("get_match_history", () => new Promise((resolve) => (answer = resolve)));
+    show("/p/Nova/EUW/champions/103", "/p/:gameName/:tagLine/champions/:championId", <ProfileChampionPage />);
+    await waitFor(() => expect(shell.count("get_match_history")).toBeGreaterThan(0));
+    // The profile is there, the matches are not.
+    expect(shell.count("get_profile_by_riot_id")).toBe(1);
+    expect(screen.getByRole("status", { name: "Chargement du champion" })).toBeTruthy();
+    expect(screen.getByRole("navigation", { name: "Navigation du profil Nova#EUW" })).toBeTruthy();
+    expect(screen.queryByText(/^Aucune partie sur/)).toBeNull();
+    answer([]);
+    expect(await screen.findByText("Aucune partie sur Champion 103 dans la saison sélectionnée.")).toBeTruthy();
+    expect(screen.queryByRole("status", { name: "Chargement du champion" })).toBeNull();
   });
 
   it("asks 500 ranked games of the champion with no position", async () => {

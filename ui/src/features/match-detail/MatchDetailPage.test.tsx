@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { notifyManager, QueryClientProvider, type QueryClient } from "@tanstack/react-query";
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import fixtureMatch from "../../../../tests/fixtures/match_detail/v1/matches/EUW1_1.json";
@@ -15,6 +15,10 @@ const flush = () => act(() => new Promise((r) => setTimeout(r, 0)));
 const settle = async () => {
   for (let i = 0; i < 5; i++) await flush();
 };
+
+// A failed request is tried once more after the client's retry delay (1 s in
+// the product); on a busy machine the answer may come well after that.
+const RETRY_WAIT = { timeout: 5000 };
 
 const P = (i: number) => `puuid-${String(i).padStart(2, "0")}-${"x".repeat(20)}`;
 const match = fixtureMatch as unknown as MatchDetail;
@@ -164,20 +168,18 @@ describe("MatchDetailPage", () => {
   it("a failed timeline: no dragon badge, the failure in the build tab, asked again when the tab is opened again", async () => {
     timelineAnswer = () => new Response("boom", { status: 500 });
     open("/m/EUW1_1");
-    await settle();
-    await act(() => new Promise((r) => setTimeout(r, 20)));
-    expect(timelineRequests).toBe(2); // the request and its one retry
+    // The failure stands once the request and its one retry have failed.
+    await waitFor(() => expect(client.getQueryState(["match", "timeline", "EUW1_1"])?.status).toBe("error"), RETRY_WAIT);
+    expect(timelineRequests).toBe(2);
     expect(screen.queryByText("ÂME OCÉANS")).toBeNull();
     fireEvent.click(screen.getByRole("tab", { name: "BUILD & RUNES" }));
     expect(screen.getAllByText("Chargement de la timeline…").length).toBe(2);
-    await act(() => new Promise((r) => setTimeout(r, 20)));
-    expect(screen.getAllByText("Erreur timeline : Error: API returned 500: boom").length).toBe(2);
+    expect((await screen.findAllByText("Erreur timeline : Error: API returned 500: boom", {}, RETRY_WAIT)).length).toBe(2);
     expect(timelineRequests).toBe(4);
     timelineAnswer = () => new Response(JSON.stringify(fixtureTimeline), { status: 200 });
     fireEvent.click(screen.getByRole("tab", { name: "TIMELINE" }));
-    await settle();
     const kills = fixtureTimeline.events.filter((e) => e.kind === "CHAMPION_KILL").length;
-    expect(screen.getByText(`${kills} événements`)).toBeTruthy();
+    expect(await screen.findByText(`${kills} événements`, {}, RETRY_WAIT)).toBeTruthy();
     expect(timelineRequests).toBe(5);
   });
 

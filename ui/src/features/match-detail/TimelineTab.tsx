@@ -28,6 +28,7 @@ import {
   participantIndex,
   passesKind,
   playerLineColor,
+  rowRevealDelta,
   teamSeries,
   timeAxis,
   timeScale,
@@ -158,9 +159,17 @@ const TimelineEventRow = memo(function TimelineEventRow({ event, index, hovered,
 function TimelineEventList({ events, index, hovered, onHover }: { events: readonly TimelineEvent[]; index: ParticipantIndex; hovered: string | null; onHover: (key: string | null) => void }) {
   const scroller = useRef<HTMLDivElement | null>(null);
   useEffect(() => {
-    if (!hovered || !scroller.current) return;
-    const row = [...scroller.current.querySelectorAll<HTMLElement>("[data-event-key]")].find((r) => r.dataset.eventKey === hovered);
-    row?.scrollIntoView?.({ block: "nearest", behavior: "smooth" });
+    const list = scroller.current;
+    if (!hovered || !list) return;
+    const row = [...list.querySelectorAll<HTMLElement>("[data-event-key]")].find((r) => r.dataset.eventKey === hovered);
+    if (!row) return;
+    // Only the list scrolls. Revealing the row in every scrolling ancestor
+    // (scrollIntoView) moves the page, and with it the map, under a pointer
+    // resting on a marker: the marker slips away and its hover ends.
+    const box = list.getBoundingClientRect();
+    const top = box.top + list.clientTop;
+    const delta = rowRevealDelta(row.getBoundingClientRect(), { top, bottom: top + list.clientHeight });
+    if (delta !== 0) list.scrollBy({ top: delta, behavior: "smooth" });
   }, [hovered]);
   return (
     <div className="qv-md-events">

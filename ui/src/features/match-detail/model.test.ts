@@ -13,6 +13,7 @@ import {
   interpolateSeries,
   playerLineColor,
   puuidHash,
+  rowRevealDelta,
   timeAxis,
   timeScale,
 } from "./timeline";
@@ -197,6 +198,16 @@ describe("timeline", () => {
     expect(filterEvents(events, "kills", new Set(["b", "g"]))).toEqual([events[0], events[2]]);
     expect(filterEvents(events, "objectives", new Set())).toEqual([]);
   });
+
+  it.each([
+    ["in view", { top: 120, bottom: 160 }, 0],
+    ["touching both edges", { top: 100, bottom: 300 }, 0],
+    ["partly above", { top: 90, bottom: 130 }, -10],
+    ["far above", { top: -400, bottom: -360 }, -500],
+    ["partly below", { top: 280, bottom: 320 }, 20],
+    ["far below", { top: 900, bottom: 940 }, 640],
+    ["taller than the view", { top: 250, bottom: 600 }, 150],
+  ])("the list's scroll to show a row %s", (_, row, delta) => expect(rowRevealDelta(row, { top: 100, bottom: 300 })).toBe(delta));
 
   it("two alike events share one key", () => {
     expect(eventKey(kill("a", "b"))).toBe(eventKey(kill("a", "b", ["x"])));

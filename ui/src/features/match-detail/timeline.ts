@@ -50,6 +50,15 @@ export function eventKey(e: TimelineEvent): string {
   return [e.kind, e.timestampMs, e.killerPuuid ?? "", e.victimPuuid ?? "", e.positionX ?? 0, e.positionY ?? 0].join("|");
 }
 
+// How far the event list scrolls to show a row whole, the least move: a row
+// already in view stays put, one above comes to the top, one below to the
+// bottom, one taller than the view shows its top.
+export function rowRevealDelta(row: { top: number; bottom: number }, view: { top: number; bottom: number }): number {
+  if (row.top < view.top || row.bottom - row.top > view.bottom - view.top) return row.top - view.top;
+  if (row.bottom > view.bottom) return row.bottom - view.bottom;
+  return 0;
+}
+
 export type KindFilter = "kills" | "objectives" | "all";
 
 export function passesKind(e: TimelineEvent, filter: KindFilter): boolean {

@@ -5,9 +5,10 @@ import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MISSING_TOKEN_TEXT } from "../../api/service";
 import { DEFAULT_SETTINGS, setInstallationSettingsForTests } from "../../api/settings";
-import type { PlayerProfile, RoleStat } from "../../api/types";
+import type { ChampionStat, PlayerProfile, RoleStat } from "../../api/types";
 import { createQueryClient, QUERY_DEFAULTS } from "../../cache/queryClient";
 import { installFakeShell, type FakeShell } from "../../test/fakeShell";
+import { entry } from "../match-list/fixtures.test-util";
 import { ProfileOverviewPage } from "./ProfileOverviewPage";
 
 const SEASONS = [{ code: "S1", label: "Saison 1", startAt: 0, endAt: null, isCurrent: true }];
@@ -160,6 +161,37 @@ describe("ProfileOverviewPage", () => {
     expect((await screen.findByRole("navigation", { name: "Navigation du profil Name#euw" })).querySelector("a")?.getAttribute("href")).toBe(
       "/p/Name/euw?season=S1",
     );
+  });
+
+  it("a refresh moving to a spelling seen before shows the refreshed statistics and history of the one puuid", async () => {
+    // One player under both spellings; the figures the service holds before and after the refresh.
+    const player = (tagLine: string) => ({ ...profile("Name", tagLine), puuid: "puuid-Name" });
+    known = new Map([["Name#EUW", player("EUW")], ["Name#euw", player("euw")]]);
+    let refreshed = false;
+    shell.on("get_role_stats", () => [role("JUNGLE", refreshed ? 12 : 10, 6)]);
+    const ahri = (games: number): ChampionStat => ({
+      championId: 103, championName: "Ahri", games, wins: 3, kills: 5, deaths: 2, assists: 7, avgCsPerMin: 7, avgDamage: 20000, avgVision: 20, avgKillParticipation: 0.5,
+    });
+    shell.on("get_champion_stats", () => [ahri(refreshed ? 9 : 4)]);
+    shell.on("get_match_history", () => [entry({ matchId: refreshed ? "EUW1_2" : "EUW1_1" })]);
+    refreshAnswer = () => {
+      refreshed = true;
+      return new Response(JSON.stringify({ gameName: "Name", tagLine: "euw" }));
+    };
+    show("/p/Name/EUW?role=jungle", (client) =>
+      client.setQueryData(["profile", "byRiotId", "Name#euw", null], player("euw")),
+    );
+    const figures = () => ({
+      games: kpi("PARTIES"),
+      ahriGames: screen.queryByRole("row", { name: "Détail du champion Ahri" })?.querySelectorAll(".qv-cst-num")[1]?.textContent,
+      matches: [...document.querySelectorAll("[data-match-id]")].map((m) => m.getAttribute("data-match-id")),
+    });
+    await waitFor(() => expect(figures()).toEqual({ games: "10", ahriGames: "4", matches: ["EUW1_1"] }));
+    fireEvent.click(screen.getByRole("button", { name: "Rafraîchir les données" }));
+    await waitFor(() => expect(where()).toBe("/p/Name/euw?role=jungle"));
+    await waitFor(() => expect(figures()).toEqual({ games: "12", ahriGames: "9", matches: ["EUW1_2"] }));
+    // The spelling left is not read again.
+    expect(profileReads()).toEqual(["Name#EUW", "Name#euw"]);
   });
 
   it("an unknown player: the error box, and back", async () => {

@@ -24,7 +24,7 @@ export function useProfileOverview() {
   const { search } = useLocation();
   const navigate = useNavigate();
   const queryClient = useQueryClient();
-  const { gameName, tagLine, seasonCode, selectorValue, setSeasonCode, profileQuery } = useRouteProfile();
+  const { gameName, tagLine, riotId, seasonCode, selectorValue, setSeasonCode, profileQuery } = useRouteProfile();
   const seasons = useSeasons();
   const profile = profileQuery.data;
   const puuid = profile?.puuid ?? null;
@@ -56,6 +56,31 @@ export function useProfileOverview() {
   const kpiAggregate = roleRow ? roleStatAsAggregate(roleRow) : profile?.aggregate;
   const kpiKillParticipation = roleRow ? roleRow.avgKillParticipation : performance.data?.avgKillParticipation;
 
+  // After a refresh every answer about the player is old: all are marked
+  // stale (an unmounted one is read again when a screen next shows it), and
+  // those the screen shows are read again at once.
+  const readShownAgain = useCallback(async () => {
+    await queryClient.invalidateQueries({ queryKey: ["profile"], refetchType: "none" });
+    await queryClient.invalidateQueries({ queryKey: ["match", "history"], refetchType: "none" });
+    // An answer already on its way is the new one: it is awaited, not asked twice.
+    await Promise.all([
+      queryClient.refetchQueries({ queryKey: ["profile"], type: "active" }, { cancelRefetch: false }),
+      queryClient.refetchQueries({ queryKey: ["match", "history"], type: "active" }, { cancelRefetch: false }),
+    ]);
+  }, [queryClient]);
+
+  // The Riot ID the refresh moved to. Its screen keeps what the screen left
+  // had mounted under the same puuid (statistics, history): being mounted
+  // already, those are not read again by mounting, so they are read again
+  // once the new spelling is the one shown, and the screen left, unmounted
+  // by then, asks for nothing more.
+  const [movedTo, setMovedTo] = useState<string | null>(null);
+  useEffect(() => {
+    if (movedTo === null || movedTo !== riotId) return;
+    setMovedTo(null);
+    void readShownAgain();
+  }, [movedTo, riotId, readShownAgain]);
+
   const recrawl = useCallback(async () => {
     if (!gameName || !tagLine) return;
     setCrawling(true);
@@ -64,22 +89,17 @@ export function useProfileOverview() {
       const report = await refreshProfile(`${gameName}#${tagLine}`, seasonCode);
       if (report.gameName !== gameName || report.tagLine !== tagLine) {
         // The service spells the player otherwise: move to its own spelling.
-        // That route may have answers cached from an earlier visit; they are
-        // only marked stale, so the new screen reads them again as it mounts
-        // and the screen being left asks for nothing more.
+        setMovedTo(`${report.gameName}#${report.tagLine}`);
         navigate(profilePath(report.gameName, report.tagLine) + search, { replace: true });
-        await queryClient.invalidateQueries({ queryKey: ["profile"], refetchType: "none" });
-        await queryClient.invalidateQueries({ queryKey: ["match", "history"], refetchType: "none" });
       } else {
-        await queryClient.invalidateQueries({ queryKey: ["profile"] });
-        await queryClient.invalidateQueries({ queryKey: ["match", "history"] });
+        await readShownAgain();
       }
     } catch (reason) {
       setRefreshError(failureText(reason));
     } finally {
       setCrawling(false);
     }
-  }, [gameName, tagLine, seasonCode, search, navigate, queryClient]);
+  }, [gameName, tagLine, seasonCode, search, navigate, readShownAgain]);
 
   const seasonLabel = seasons.find((s) => s.code === seasonCode)?.label ?? ALL_SEASONS_LABEL;
 
