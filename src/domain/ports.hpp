@@ -169,7 +169,9 @@ public:
 // - stop takes the capture out at once (a new start may follow while ffmpeg
 //   is still finishing its file), asks ffmpeg to finish, waits for it a
 //   bounded time (10 s by default) and then kills it. Absent when nothing
-//   runs. It does not fail.
+//   runs. It does not fail. A start already called when the stop is (start
+//   or start_prepared, from its call on) is waited for, and what it started
+//   is stopped.
 // - A capture whose ffmpeg has ended on its own stays the running capture
 //   until stop: recording_state still reports it and bookmarks still land.
 // - Durations and offsets are measured on the steady clock; start and end
