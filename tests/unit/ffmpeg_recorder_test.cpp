@@ -663,6 +663,33 @@ TEST_F(RecorderTest, AStopCalledWhileAStartAsksForTheMonitorsStopsWhatItStarted)
     }
 }
 
+// A stop's claim on its capture comes as the capture is taken, while ffmpeg
+// still runs; a stop that takes nothing claims nothing.
+TEST_F(RecorderTest, AStopClaimsItsCaptureAsItTakesIt) {
+    const fs::path pid_file = dir_ / "capture.pid";
+    fake(std::string(kLastArg) + "case \"$*\" in *x11grab*) echo $$ > '" + pid_file.string() +
+         "';; esac\nprintf 'fake video' > \"$out\"\n" + kWaitForQ);
+    auto rec = recorder();
+    ASSERT_TRUE(run_sync(rec->start("EUW1_3", settings_)));
+    std::vector<std::string> claims;
+    bool ffmpeg_ran = false;
+    RecorderPort::OnTake claim = [&](const std::string& id) {
+        claims.push_back(id);
+        std::ifstream in(pid_file);
+        pid_t pid = 0;
+        ffmpeg_ran = (in >> pid) && pid > 0 && ::kill(pid, 0) == 0;
+    };
+    auto stopped = run_sync(rec->stop_claiming(claim));
+    ASSERT_TRUE(stopped && *stopped);
+    EXPECT_EQ((*stopped)->match_id, "EUW1_3");
+    EXPECT_EQ(claims, std::vector<std::string>{"EUW1_3"});
+    EXPECT_TRUE(ffmpeg_ran) << "claimed only once ffmpeg had ended";
+    auto again = run_sync(rec->stop_claiming(claim));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+    EXPECT_EQ(claims.size(), 1u);
+}
+
 // A probe that never ends is killed at its deadline, logged, and counts as
 // nothing offered / not working; the start goes on with x264.
 TEST_F(RecorderTest, AHungProbeIsKilledAtItsDeadlineAndTheStartGoesOnWithX264) {

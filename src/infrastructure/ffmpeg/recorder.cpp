@@ -346,10 +346,16 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
 }
 
 domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop() {
+    co_return co_await stop_claiming(OnTake{});
+}
+
+domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop_claiming(OnTake on_take_ref) {
+    const OnTake on_take = on_take_ref;
     std::unique_ptr<Active> taken;
     {
         auto guard = co_await mutex_.lock();
         taken = std::move(active_);
+        if (taken && on_take) on_take(taken->match_id);
     }
     if (!taken) co_return std::optional<domain::StoppedRecording>{};
 

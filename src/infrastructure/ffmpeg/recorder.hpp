@@ -101,6 +101,7 @@ public:
     domain::Task<domain::Unit> start_prepared(std::string match_id, PrepareStart prepare) override;
     bool capture_or_start() override;
     domain::Task<std::optional<domain::StoppedRecording>> stop() override;
+    domain::Task<std::optional<domain::StoppedRecording>> stop_claiming(OnTake on_take) override;
     domain::RecordingState recording_state() override;
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override;
     domain::Task<std::vector<domain::InterruptedCapture>> recover_interrupted(domain::StudioSettings settings) override;
