@@ -663,27 +663,26 @@ TEST_F(RecorderTest, AStopCalledWhileAStartAsksForTheMonitorsStopsWhatItStarted)
     }
 }
 
-// A stop's claim on its capture comes as the capture is taken, while ffmpeg
-// still runs; a stop that takes nothing claims nothing.
+// A stop's claim on its capture comes as the capture is taken, before ffmpeg
+// is asked to finish; a stop that takes nothing claims nothing.
 TEST_F(RecorderTest, AStopClaimsItsCaptureAsItTakesIt) {
-    const fs::path pid_file = dir_ / "capture.pid";
-    fake(std::string(kLastArg) + "case \"$*\" in *x11grab*) echo $$ > '" + pid_file.string() +
-         "';; esac\nprintf 'fake video' > \"$out\"\n" + kWaitForQ);
+    const fs::path finished = dir_ / "capture.finished";
+    fake(std::string(kLastArg) + "printf 'fake video' > \"$out\"\n" +
+         "while read -r l; do [ \"$l\" = q ] && { : > '" + finished.string() + "'; exit 0; }; done\nexit 0\n");
     auto rec = recorder();
     ASSERT_TRUE(run_sync(rec->start("EUW1_3", settings_)));
     std::vector<std::string> claims;
-    bool ffmpeg_ran = false;
+    bool asked_to_finish = true;
     RecorderPort::OnTake claim = [&](const std::string& id) {
         claims.push_back(id);
-        std::ifstream in(pid_file);
-        pid_t pid = 0;
-        ffmpeg_ran = (in >> pid) && pid > 0 && ::kill(pid, 0) == 0;
+        asked_to_finish = fs::exists(finished);
     };
     auto stopped = run_sync(rec->stop_claiming(claim));
     ASSERT_TRUE(stopped && *stopped);
     EXPECT_EQ((*stopped)->match_id, "EUW1_3");
     EXPECT_EQ(claims, std::vector<std::string>{"EUW1_3"});
-    EXPECT_TRUE(ffmpeg_ran) << "claimed only once ffmpeg had ended";
+    EXPECT_FALSE(asked_to_finish) << "claimed only once ffmpeg had been asked to finish";
+    EXPECT_TRUE(fs::exists(finished)) << "the capture got its q after the claim";
     auto again = run_sync(rec->stop_claiming(claim));
     ASSERT_TRUE(again);
     EXPECT_FALSE(*again);
