@@ -184,6 +184,25 @@ protected:
         if (!clip || !*clip) throw std::runtime_error("no clip.json for " + id);
         return **clip;
     }
+    // Game 42 recorded for two cycles: the clock reads 10 s at the start, a
+    // kill by Nova comes at 40 s and an ace at 50 s; the match ends next.
+    void two_cycles_of_game_42() {
+        lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("EndOfGame", 42)};
+        lcu->summoner.answers = {summoner("Nova", "EUW")};
+        live->clock.answers = {std::optional(10.0)};
+        live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "ChampionKill", 40.0, "Nova")}),
+                                std::optional(std::vector<LiveEvent>{event(2, "Ace", 50.0)})};
+        cycle();
+        cycle();
+    }
+    // That match's clip, with its game id and both events where they belong.
+    static void expect_game_42_kept(const domain::ClipMetadata& clip) {
+        EXPECT_EQ(clip.game_id, 42);
+        ASSERT_EQ(clip.events.size(), 2u) << "every event collected";
+        EXPECT_EQ(clip.events[0].tag, "kill");
+        EXPECT_DOUBLE_EQ(clip.events[0].video_offset_s, 30.0);
+        EXPECT_EQ(clip.events[1].tag, "ace");
+    }
 
     quorvane::testing::TempClipLibrary library;
     std::shared_ptr<FakeLcu> lcu = std::make_shared<FakeLcu>();
@@ -483,22 +502,12 @@ TEST_F(Watcher, APartAsksForEventsOnlyOnceItsBaseIsKnown) {
 // keeps the capture as the match's end would, with its game id and the
 // events collected so far; the watcher's own end then finds nothing left.
 TEST_F(Watcher, AnExitStopKeepsTheWatchedMatchsGameIdAndEvents) {
-    lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("EndOfGame", 42)};
-    lcu->summoner.answers = {summoner("Nova", "EUW")};
-    live->clock.answers = {std::optional(10.0)};
-    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "ChampionKill", 40.0, "Nova")}),
-                            std::optional(std::vector<LiveEvent>{event(2, "Ace", 50.0)})};
-    cycle();
-    cycle();
+    two_cycles_of_game_42();
     auto kept = base::run_sync(application::stop_keeping_match(state.watched, recorder, library.store,
                                                                 application::UnwatchedGameId::FromClipId));
     ASSERT_TRUE(kept && *kept);
     const auto clip = saved("EUW1_42");
-    EXPECT_EQ(clip.game_id, 42);
-    ASSERT_EQ(clip.events.size(), 2u);
-    EXPECT_EQ(clip.events[0].tag, "kill");
-    EXPECT_DOUBLE_EQ(clip.events[0].video_offset_s, 30.0);
-    EXPECT_EQ(clip.events[1].tag, "ace");
+    expect_game_42_kept(clip);
     EXPECT_FALSE(state.match());
 
     cycle();
@@ -512,13 +521,7 @@ TEST_F(Watcher, AnExitStopKeepsTheWatchedMatchsGameIdAndEvents) {
 // the ending's take and its clip.json, finds no capture, and the ending keeps
 // the game id and every event collected.
 TEST_F(Watcher, AMatchThatEndsWhileAnEndingsStopFinishesKeepsItsTimeline) {
-    lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("EndOfGame", 42)};
-    lcu->summoner.answers = {summoner("Nova", "EUW")};
-    live->clock.answers = {std::optional(10.0)};
-    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "ChampionKill", 40.0, "Nova")}),
-                            std::optional(std::vector<LiveEvent>{event(2, "Ace", 50.0)})};
-    cycle();
-    cycle();
+    two_cycles_of_game_42();
     bool ended_meanwhile = false;
     recorder->finishing = [this, &ended_meanwhile]() -> boost::asio::awaitable<void> {
         now += 2000ms;
@@ -530,12 +533,7 @@ TEST_F(Watcher, AMatchThatEndsWhileAnEndingsStopFinishesKeepsItsTimeline) {
     ASSERT_TRUE(kept && *kept);
     ASSERT_TRUE(ended_meanwhile) << "the watcher's end ran inside the ending's stop";
     EXPECT_EQ(recorder->stops, 2);
-    const auto clip = saved("EUW1_42");
-    EXPECT_EQ(clip.game_id, 42);
-    ASSERT_EQ(clip.events.size(), 2u) << "the ending kept every event";
-    EXPECT_EQ(clip.events[0].tag, "kill");
-    EXPECT_DOUBLE_EQ(clip.events[0].video_offset_s, 30.0);
-    EXPECT_EQ(clip.events[1].tag, "ace");
+    expect_game_42_kept(saved("EUW1_42"));
     EXPECT_FALSE(state.match());
     EXPECT_EQ(overlay->toasts, std::vector<bool>{false}) << "the watcher's stop found no capture";
 }
