@@ -169,7 +169,9 @@ public:
 // - stop takes the capture out at once (a new start may follow while ffmpeg
 //   is still finishing its file), asks ffmpeg to finish, waits for it a
 //   bounded time (10 s by default) and then kills it. Absent when nothing
-//   runs. It does not fail.
+//   runs. It does not fail. A start already called when the stop is (start
+//   or start_prepared, from its call on) is waited for, and what it started
+//   is stopped.
 // - A capture whose ffmpeg has ended on its own stays the running capture
 //   until stop: recording_state still reports it and bookmarks still land.
 // - Durations and offsets are measured on the steady clock from the video's
@@ -197,6 +199,20 @@ public:
     // program must wait for and stop. Never waits.
     virtual bool capture_or_start() { return recording_state().running; }
     virtual Task<std::optional<StoppedRecording>> stop() = 0;
+    // Called with the id of the capture a stop takes, at the moment it takes
+    // it (before ffmpeg is asked to finish). What belongs to that capture is
+    // claimed in the same step: a second stop meanwhile finds neither the
+    // capture nor its match, so nothing of it falls between the two.
+    using OnTake = std::function<void(const std::string& match_id)>;
+    // stop(), with `on_take` called as the capture is taken (never when
+    // nothing runs); it may run under the recorder's own lock, so it must not
+    // call the recorder. This default, for recorders without concurrent
+    // callers, calls it once stop() has given the capture.
+    virtual Task<std::optional<StoppedRecording>> stop_claiming(OnTake on_take) {
+        auto stopped = co_await stop();
+        if (stopped && *stopped && on_take) on_take((*stopped)->match_id);
+        co_return stopped;
+    }
     // A stop that keeps its capture as a clip, counted from before the stop
     // until the clip is saved: the stop takes the capture at once, and then
     // ffmpeg's finish, the indexed copy and clip.json follow while

@@ -67,10 +67,6 @@ public:
         change(*match_);
         return true;
     }
-    std::optional<WatchedMatch> take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(match_, std::nullopt);
-    }
     // The held match when it is the one of `clip_id`; otherwise it stays.
     std::optional<WatchedMatch> take_for(const std::string& clip_id) {
         std::lock_guard lock(mutex_);

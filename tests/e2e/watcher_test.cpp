@@ -73,6 +73,7 @@ protected:
         quorvane::testing::write_file_atomically(appdata / "Riot Games" / "League of Legends" / "lockfile",
                                                  quorvane::testing::lockfile_text(client_.port(), client_.password(), 4242));
         client_.on("GET", "/lol-gameflow/v1/session", [this](const RecordedRequest&) {
+            ++gameflow_polls_;
             std::lock_guard lock(mutex_);
             return FakeResponse::json(phase_);
         });
@@ -106,7 +107,7 @@ protected:
         session_.reset();
         session_ = std::make_unique<Session>(
             *home_, "watcher-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix,
-            env_);
+            env_, program_);
     }
     void TearDown() override {
         if (session_ && !ended_) session_->screenshot();
@@ -176,6 +177,11 @@ protected:
     std::mutex mutex_;
     std::string phase_ = R"({"phase":"None","gameData":null})";
     std::atomic<std::int64_t> ready_ms_{0};
+    // The game-flow requests answered so far: one a cycle of the watcher.
+    std::atomic<int> gameflow_polls_{0};
+    // The program that runs (a copy of its own, for a test that changes what
+    // lies beside it).
+    std::string program_ = kProgram;
     std::vector<std::string> later_events_;
     std::map<std::string, std::string> env_;
     std::unique_ptr<TempHome> home_;
@@ -501,4 +507,89 @@ TEST_F(Watcher, AMarkerLandsOnItsMomentInTheVideo) {
     EXPECT_NEAR(*marker, *turned_red, 0.5) << "the marker is not where the video shows its moment";
     // And the clip is as long as its video.
     EXPECT_NEAR(clip.at("durationS").to_number<double>(), quorvane::testing::probed_duration(video), 1.0);
+}
+
+namespace {
+
+// The program run from a copy of its own, beside an ffmpeg that holds the
+// indexed copy of a stopped capture until the test lets it go: a stop stays
+// between its take of the capture and its clip.json as long as the test
+// needs. Every other run of ffmpeg is Debian's, unchanged.
+class WatcherWithHeldIndex : public Watcher {
+protected:
+    void SetUp() override {
+        E2E_REQUIRE_DISPLAY();
+        const fs::path bin = bin_.path();
+        program_ = (bin / "quorvane").string();
+        fs::copy_file(kProgram, program_);
+        const fs::path ffmpeg = bin / "ffmpeg";
+        // The wait has a bound of its own (30 s), under the copy's deadline.
+        std::ofstream(ffmpeg) << "#!/bin/sh\ncase \"$*\" in *full.indexing.mp4*)\n  : > '" << began_.string()
+                              << "'\n  n=0\n  while [ ! -e '" << go_.string()
+                              << "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done;;\nesac\n"
+                                 "exec /usr/bin/ffmpeg \"$@\"\n";
+        fs::permissions(ffmpeg, fs::perms::owner_all);
+        fs::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+        Watcher::SetUp();
+    }
+    // Whether a stop has reached the indexed copy (and so taken the capture,
+    // and seen its ffmpeg end).
+    bool index_began() const { return fs::exists(began_); }
+    void let_index_go() { std::ofstream{go_}; }
+
+    quorvane::testing::TempDir bin_{"quorvane-e2e-bin-"};
+    const fs::path began_ = bin_.path() / "index-began";
+    const fs::path go_ = bin_.path() / "index-go";
+};
+
+} // namespace
+
+// A system shutdown during a game: the League client leaves InProgress as
+// the program gets SIGTERM. The phase changes once the program's stop has
+// taken the capture and while it is still making the indexed copy, so the
+// watcher's end of the match runs in the middle of that stop: the clip.json
+// that the stop writes still has the game id and every event collected.
+TEST_F(WatcherWithHeldIndex, AMatchThatEndsWhileTheProgramIsTerminatedKeepsItsTimeline) {
+    auto& s = *session_;
+    set_phase(R"({"phase":"InProgress","gameData":{"gameId":42}})");
+    ASSERT_TRUE(s.wait_for_log("starting ffmpeg sidecar", 60s)) << s.log();
+    ready_ms_ = wall_ms();
+    // Every scripted event collected and kept beside the video.
+    const fs::path kept = clip_dir() / "live-events.json";
+    ASSERT_TRUE(wait_until([&] {
+        std::error_code ec;
+        if (!fs::exists(kept, ec)) return false;
+        boost::system::error_code bad;
+        const auto timeline = json::parse(read_file(kept), bad);
+        return !bad && timeline.is_object() && timeline.as_object().contains("events") &&
+               timeline.at("events").as_array().size() == std::size(kEvents);
+    }, 60s)) << s.log();
+    // Past the last event's game time, so that all of them lie within the video.
+    ASSERT_TRUE(wait_until([&] { return game_clock() > 6.0; }, 20s));
+
+    ASSERT_EQ(::kill(s.program_pid(), SIGTERM), 0);
+    ended_ = true;
+    ASSERT_TRUE(wait_until([&] { return index_began(); }, 60s)) << s.log();
+    set_phase(R"({"phase":"EndOfGame","gameData":{"gameId":42}})");
+    ASSERT_TRUE(s.wait_for_log("match ended, stopping", 60s)) << s.log();
+    // A poll after that line: the cycle of the match's end is over.
+    const int polls = gameflow_polls_.load();
+    ASSERT_TRUE(wait_until([&] { return gameflow_polls_.load() > polls; }, 60s)) << s.log();
+    EXPECT_FALSE(fs::exists(clip_dir() / "clip.json")) << "the stop was still making the indexed copy";
+    let_index_go();
+
+    ASSERT_TRUE(s.wait_for_exit(60s)) << s.log();
+    EXPECT_NE(s.log().find("recording EUW1_42 stopped at exit"), std::string::npos) << s.log();
+    const std::string clip_text = read_file(clip_dir() / "clip.json");
+    ASSERT_FALSE(clip_text.empty()) << s.log();
+    const auto clip = json::parse(clip_text);
+    EXPECT_EQ(clip.at("gameId").as_int64(), 42);
+    std::multiset<std::string> expected_tags;
+    for (const auto& e : kEvents)
+        if (e.tag) expected_tags.insert(e.tag);
+    std::multiset<std::string> tags;
+    for (const auto& ev : clip.at("events").as_array()) tags.insert(std::string(ev.at("tag").as_string()));
+    EXPECT_EQ(tags, expected_tags) << clip_text;
+    EXPECT_FALSE(fs::exists(kept)) << "removed once clip.json holds the timeline";
+    EXPECT_EQ(quorvane::testing::decode_errors(clip_dir() / "full.mp4"), "");
 }

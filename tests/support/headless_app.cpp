@@ -92,6 +92,12 @@ bool HeadlessApp::has_window(const std::string& label) const {
 }
 
 std::optional<std::vector<Monitor>> HeadlessApp::available_monitors(const std::string& label) const {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = monitor_query_hook_;
+    }
+    if (hook) hook();
     std::lock_guard lock(mutex_);
     if (!windows_.contains(label)) return std::nullopt;
     return monitors_;
@@ -142,6 +148,11 @@ void HeadlessApp::set_monitors(std::vector<Monitor> monitors, std::optional<std:
     std::lock_guard lock(mutex_);
     monitors_ = std::move(monitors);
     primary_ = primary;
+}
+
+void HeadlessApp::on_monitor_query(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    monitor_query_hook_ = std::move(hook);
 }
 
 std::vector<WindowRequest> HeadlessApp::window_requests() const {

@@ -91,6 +91,10 @@ public:
     void remove_window(const std::string& label);
     // `primary`: index into `monitors`, or nullopt for no primary monitor.
     void set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary);
+    // Called, outside the app's lock and on the asking thread, at the start
+    // of every available_monitors call, before it answers: a test that
+    // blocks in it is a UI thread slow to answer, or one that no longer does.
+    void on_monitor_query(std::function<void()> hook);
     // Carried-out set_window_position and show_window calls, in order.
     std::vector<WindowRequest> window_requests() const;
     // Last position set, and whether show_window was called; nullopt when
@@ -138,6 +142,7 @@ private:
     std::map<std::string, Window> windows_;
     std::vector<Monitor> monitors_;
     std::optional<std::size_t> primary_;
+    std::function<void()> monitor_query_hook_;
     std::vector<WindowRequest> window_requests_;
     std::vector<Shortcut> shortcuts_;
     std::size_t unregister_all_count_ = 0;

@@ -24,8 +24,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
 
 namespace fs = std::filesystem;
 namespace ff = quorvane::infrastructure::ffmpeg;
@@ -654,6 +658,97 @@ TEST_F(RecorderTest, AStopDuringASlowStartStopsTheCaptureOnceItExists) {
     auto again = run_sync(cmd::studio_stop_recording(std::nullopt, state));
     ASSERT_TRUE(again);
     EXPECT_FALSE(*again);
+}
+
+// A stop called while a start waits for the shell's monitors (the UI thread
+// lists them) is not answered before that start: it waits, then stops what
+// the start began. A UI thread that never answers (at exit its loop is gone)
+// holds the start up for `monitor_wait` only, and the capture then takes the
+// whole screen.
+TEST_F(RecorderTest, AStopCalledWhileAStartAsksForTheMonitorsStopsWhatItStarted) {
+    const fs::path args_file = dir_ / "capture.args";
+    fake("case \"$*\" in *x11grab*) echo \"$*\" > '" + args_file.string() + "';; esac\n" + kLastArg +
+         "printf 'fake video' > \"$out\"\n" + kWaitForQ);
+    struct Case {
+        const char* name;
+        bool ui_answers;
+        const char* input; // what x11grab is given to read
+    };
+    const Case cases[] = {{"the UI thread answers", true, "-video_size 1920x1080 -i :199+0,0 "},
+                          {"the UI thread never answers", false, "-framerate 60 -i :199 "}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quorvane::log::Capture capture;
+        auto rec = recorder({.monitor_wait = 300ms});
+        const std::string id = "EUW1_" + std::to_string(++n);
+        boost::asio::io_context stopper;
+        std::optional<Result<std::optional<StoppedRecording>>> stopped;
+        std::promise<void> answer;
+        // Whatever fails below, the UI thread that the query holds goes free.
+        struct Release {
+            std::promise<void>& answer;
+            ~Release() { answer.set_value(); }
+        } release{answer};
+        std::shared_future<void> answered = answer.get_future().share();
+        bool asked = false;
+        app_->on_monitor_query([&] {
+            if (std::exchange(asked, true)) return;
+            // The stop, called now, runs as far as it can before the start
+            // has its monitors.
+            boost::asio::co_spawn(stopper, rec->stop(),
+                                  [&](std::exception_ptr, Result<std::optional<StoppedRecording>> r) {
+                                      stopped = std::move(r);
+                                  });
+            stopper.poll();
+            if (!c.ui_answers) answered.wait();
+        });
+
+        auto started = run_sync(rec->start(id, settings_));
+        ASSERT_TRUE(started) << started.error().display();
+        ASSERT_TRUE(asked);
+        EXPECT_FALSE(stopped) << "the stop was answered before the start it was called during";
+        stopper.restart();
+        stopper.run();
+        ASSERT_TRUE(stopped && *stopped);
+        ASSERT_TRUE(**stopped) << "the stop found nothing; the capture runs on unseen";
+        EXPECT_EQ((**stopped)->match_id, id);
+        EXPECT_FALSE(rec->capture_or_start());
+        EXPECT_NE(read_file(args_file).find(c.input), std::string::npos) << read_file(args_file);
+        // Logged by the start itself, before it answered.
+        const std::string warning = "WARN " + std::string(kRecorderModule) +
+                                    ": the shell did not list the monitors within 0.3s; the whole screen is captured";
+        const auto lines = capture.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(warning); }),
+                  c.ui_answers ? 0 : 1);
+        app_->on_monitor_query({});
+    }
+}
+
+// A stop's claim on its capture comes as the capture is taken, before ffmpeg
+// is asked to finish; a stop that takes nothing claims nothing.
+TEST_F(RecorderTest, AStopClaimsItsCaptureAsItTakesIt) {
+    const fs::path finished = dir_ / "capture.finished";
+    fake(std::string(kLastArg) + "printf 'fake video' > \"$out\"\n" +
+         "while read -r l; do [ \"$l\" = q ] && { : > '" + finished.string() + "'; exit 0; }; done\nexit 0\n");
+    auto rec = recorder();
+    ASSERT_TRUE(run_sync(rec->start("EUW1_3", settings_)));
+    std::vector<std::string> claims;
+    bool asked_to_finish = true;
+    RecorderPort::OnTake claim = [&](const std::string& id) {
+        claims.push_back(id);
+        asked_to_finish = fs::exists(finished);
+    };
+    auto stopped = run_sync(rec->stop_claiming(claim));
+    ASSERT_TRUE(stopped && *stopped);
+    EXPECT_EQ((*stopped)->match_id, "EUW1_3");
+    EXPECT_EQ(claims, std::vector<std::string>{"EUW1_3"});
+    EXPECT_FALSE(asked_to_finish) << "claimed only once ffmpeg had been asked to finish";
+    EXPECT_TRUE(fs::exists(finished)) << "the capture got its q after the claim";
+    auto again = run_sync(rec->stop_claiming(claim));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+    EXPECT_EQ(claims.size(), 1u);
 }
 
 // A probe that never ends is killed at its deadline, logged, and counts as

@@ -75,7 +75,9 @@ public:
 };
 
 // A recorder that starts nothing: start answers as scripted, stop gives the
-// running capture (whoever started it).
+// running capture (whoever started it), claimed as it is taken; `finishing`
+// runs after the take, where the real stop waits for ffmpeg and the indexed
+// copy.
 class FakeRecorder final : public domain::RecorderPort {
 public:
     domain::Task<domain::Unit> start(std::string match_id, domain::StudioSettings) override {
@@ -84,7 +86,8 @@ public:
         if (r) running = match_id;
         co_return r;
     }
-    domain::Task<std::optional<domain::StoppedRecording>> stop() override {
+    domain::Task<std::optional<domain::StoppedRecording>> stop() override { return stop_claiming(OnTake{}); }
+    domain::Task<std::optional<domain::StoppedRecording>> stop_claiming(OnTake on_take) override {
         ++stops;
         if (!running) co_return std::optional<domain::StoppedRecording>{};
         domain::StoppedRecording s;
@@ -93,6 +96,8 @@ public:
         s.started_at = 1'700'000'000'000;
         s.ended_at = s.started_at + static_cast<std::int64_t>(duration_s) * 1000;
         running.reset();
+        if (on_take) on_take(s.match_id);
+        if (auto finish = std::exchange(finishing, nullptr)) co_await finish();
         co_return std::optional(s);
     }
     domain::RecordingState recording_state() override { return {}; }
@@ -124,6 +129,7 @@ public:
     std::uint64_t duration_s = 600;
     std::vector<std::string> started;
     int stops = 0;
+    std::function<boost::asio::awaitable<void>()> finishing;
 };
 
 class NoDetector final : public domain::EncoderDetectorPort {
@@ -182,6 +188,25 @@ protected:
         auto clip = library.store->get_clip(id);
         if (!clip || !*clip) throw std::runtime_error("no clip.json for " + id);
         return **clip;
+    }
+    // Game 42 recorded for two cycles: the clock reads 10 s at the start, a
+    // kill by Nova comes at 40 s and an ace at 50 s; the match ends next.
+    void two_cycles_of_game_42() {
+        lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("EndOfGame", 42)};
+        lcu->summoner.answers = {summoner("Nova", "EUW")};
+        live->clock.answers = {std::optional(10.0)};
+        live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "ChampionKill", 40.0, "Nova")}),
+                                std::optional(std::vector<LiveEvent>{event(2, "Ace", 50.0)})};
+        cycle();
+        cycle();
+    }
+    // That match's clip, with its game id and both events where they belong.
+    static void expect_game_42_kept(const domain::ClipMetadata& clip) {
+        EXPECT_EQ(clip.game_id, 42);
+        ASSERT_EQ(clip.events.size(), 2u) << "every event collected";
+        EXPECT_EQ(clip.events[0].tag, "kill");
+        EXPECT_DOUBLE_EQ(clip.events[0].video_offset_s, 30.0);
+        EXPECT_EQ(clip.events[1].tag, "ace");
     }
 
     quorvane::testing::TempClipLibrary library;
@@ -523,28 +548,60 @@ TEST_F(Watcher, APartAsksForEventsOnlyOnceItsBaseIsKnown) {
 // keeps the capture as the match's end would, with its game id and the
 // events collected so far; the watcher's own end then finds nothing left.
 TEST_F(Watcher, AnExitStopKeepsTheWatchedMatchsGameIdAndEvents) {
-    lcu->sessions.answers = {phase("InProgress", 42), phase("InProgress", 42), phase("EndOfGame", 42)};
-    lcu->summoner.answers = {summoner("Nova", "EUW")};
-    live->clock.answers = {std::optional(10.0)};
-    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "ChampionKill", 40.0, "Nova")}),
-                            std::optional(std::vector<LiveEvent>{event(2, "Ace", 50.0)})};
-    cycle();
-    cycle();
+    two_cycles_of_game_42();
     auto kept = base::run_sync(application::stop_keeping_match(state.watched, recorder, library.store,
                                                                 application::UnwatchedGameId::FromClipId));
     ASSERT_TRUE(kept && *kept);
     const auto clip = saved("EUW1_42");
-    EXPECT_EQ(clip.game_id, 42);
-    ASSERT_EQ(clip.events.size(), 2u);
-    EXPECT_EQ(clip.events[0].tag, "kill");
-    EXPECT_DOUBLE_EQ(clip.events[0].video_offset_s, 30.0);
-    EXPECT_EQ(clip.events[1].tag, "ace");
+    expect_game_42_kept(clip);
     EXPECT_FALSE(state.match());
 
     cycle();
     EXPECT_EQ(recorder->stops, 2);
     EXPECT_EQ(saved("EUW1_42"), clip);
     EXPECT_EQ(overlay->toasts, std::vector<bool>{false}) << "the watcher's stop found no capture";
+}
+
+// The match ends while an ending of the program (SIGTERM, the window closed,
+// a restart) is still stopping its capture: the watcher's own stop, between
+// the ending's take and its clip.json, finds no capture, and the ending keeps
+// the game id and every event collected.
+TEST_F(Watcher, AMatchThatEndsWhileAnEndingsStopFinishesKeepsItsTimeline) {
+    two_cycles_of_game_42();
+    bool ended_meanwhile = false;
+    recorder->finishing = [this, &ended_meanwhile]() -> boost::asio::awaitable<void> {
+        now += 2000ms;
+        co_await application::watcher_cycle(ports, state, options);
+        ended_meanwhile = !state.was_in_progress;
+    };
+    auto kept = base::run_sync(application::stop_keeping_match(state.watched, recorder, library.store,
+                                                                application::UnwatchedGameId::FromClipId));
+    ASSERT_TRUE(kept && *kept);
+    ASSERT_TRUE(ended_meanwhile) << "the watcher's end ran inside the ending's stop";
+    EXPECT_EQ(recorder->stops, 2);
+    expect_game_42_kept(saved("EUW1_42"));
+    EXPECT_FALSE(state.match());
+    EXPECT_EQ(overlay->toasts, std::vector<bool>{false}) << "the watcher's stop found no capture";
+}
+
+// The studio page stopped the match's capture (without its timeline, as its
+// stop does): nobody can claim the watched match any more, and the match's
+// end drops it, so that it never passes for a later game's.
+TEST_F(Watcher, AMatchWhoseCaptureWasStoppedWithoutItIsDroppedAtItsEnd) {
+    lcu->sessions.answers = {phase("InProgress", 42), phase("EndOfGame", 42), phase("InProgress", 43)};
+    live->events.answers = {std::optional(std::vector<LiveEvent>{event(1, "Ace", 5.0)}),
+                            std::optional(std::vector<LiveEvent>{})};
+    cycle();
+    auto studio = base::run_sync(application::stop_match_recording(std::nullopt, recorder, library.store));
+    ASSERT_TRUE(studio && *studio);
+    ASSERT_TRUE(state.match()) << "not the studio stop's to claim";
+    cycle();
+    EXPECT_FALSE(state.match());
+    EXPECT_TRUE(saved("EUW1_42").events.empty());
+    cycle();
+    ASSERT_TRUE(state.match());
+    EXPECT_EQ(state.match()->clip_id, "EUW1_43");
+    EXPECT_EQ(state.match()->game_id, 43);
 }
 
 // Every poll that learns something has the recorder keep the whole of what

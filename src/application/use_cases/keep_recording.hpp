@@ -38,8 +38,9 @@ boost::asio::awaitable<void> wait_for_capture_end(std::shared_ptr<domain::Record
                                                   std::chrono::milliseconds poll);
 
 // Returns true once no stop is under way, false when some still is after
-// `limit`. A start under way is not waited for: at exit the UI thread that
-// a start asks for the monitors may no longer answer.
+// `limit`. A start under way is not waited for here: the stop of the running
+// capture waits for it (and for the shell's monitors a bounded time only,
+// since at exit the UI thread may no longer answer).
 boost::asio::awaitable<bool> wait_for_stops(std::shared_ptr<domain::RecorderPort> recorder,
                                             std::chrono::milliseconds limit);
 

@@ -47,8 +47,11 @@ enum class UnwatchedGameId { Null, FromClipId };
 // Stops the running capture, whoever started it, and keeps it as the
 // watcher's end of a match does: clip.json with the game id of the watched
 // match that the capture records, then that match's live events and the
-// capture's bookmarks as the clip's event timeline. A capture that no
-// watched match claims gets its game id by `unwatched` and no live events.
+// capture's bookmarks as the clip's event timeline. The match is claimed in
+// the same step as the recorder takes the capture, so a second stop while
+// this one finishes (the watcher's at the match's end) finds neither. A
+// capture that no watched match claims gets its game id by `unwatched` and
+// no live events.
 // Once the clip.json holds the timeline, the copy the recorder kept beside
 // the video for a crash (live-events.json) is removed. A failed timeline is
 // logged; the clip stays saved (and the kept copy too). The description given

@@ -165,10 +165,15 @@ boost::asio::awaitable<void> poll_live_data(const WatcherPorts& ports, WatchedMa
 
 boost::asio::awaitable<void> on_falling_edge(const WatcherPorts& ports, WatcherState& state) {
     log::info_t(kModule, kTarget, "match ended, stopping");
-    // The stop claims the watched match when it belongs to the capture it
-    // stopped; whatever is left afterwards belongs to no capture.
+    const std::optional<WatchedMatch> watching = state.watched->peek();
+    // The stop claims the watched match as it takes the match's capture. When
+    // another stop took that capture first (an ending of the program), that
+    // stop claimed the match with it and keeps its timeline. Left afterwards
+    // is only a match whose capture was stopped without it (the studio's
+    // stop): nobody can claim it any more, and it must not pass for the next
+    // game's.
     auto stopped = co_await stop_keeping_match(state.watched, ports.recorder, ports.clip_store);
-    (void)state.watched->take();
+    if (watching) (void)state.watched->take_for(watching->clip_id);
     if (!stopped) {
         log::warn_t(kModule, kTarget, "stop failed: {}", stopped.error().display());
         co_return;

@@ -43,12 +43,17 @@ boost::asio::awaitable<domain::Result<std::optional<domain::ClipMetadata>>> stop
     std::shared_ptr<domain::ClipStorePort> clip_store, UnwatchedGameId unwatched) {
     // Until the timeline is written too: an ending waits for all of it.
     const domain::RecorderPort::StopUnderWay under_way(*recorder);
-    QV_CO_TRY(stopped, co_await recorder->stop());
+    // Claimed as the capture is taken, not once ffmpeg has finished and the
+    // indexed copy is made: a watcher's stop at the match's end meanwhile
+    // finds no capture, and must not find the match either and drop it. Only
+    // the match of the capture really taken lends it its game id and events.
+    std::optional<WatchedMatch> match;
+    domain::RecorderPort::OnTake claim = [&match, watched](const std::string& match_id) {
+        if (watched) match = watched->take_for(match_id);
+    };
+    QV_CO_TRY(stopped, co_await recorder->stop_claiming(claim));
     if (!*stopped) co_return std::optional<domain::ClipMetadata>{};
     const domain::StoppedRecording& capture = **stopped;
-    // Claimed after the stop: only the match of the capture that was really
-    // stopped lends it its game id and events.
-    std::optional<WatchedMatch> match = watched ? watched->take_for(capture.match_id) : std::nullopt;
     std::optional<std::int64_t> game_id;
     if (match) game_id = match->game_id;
     else if (unwatched == UnwatchedGameId::FromClipId) game_id = game_id_of_clip(capture.match_id);

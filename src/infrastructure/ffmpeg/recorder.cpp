@@ -225,18 +225,6 @@ std::error_code claim_file(const fs::path& path) {
     return {};
 }
 
-// Counts a start from its call to its end, lock wait included.
-class StartUnderWay {
-public:
-    explicit StartUnderWay(std::atomic<int>& count) : count_(count) { ++count_; }
-    ~StartUnderWay() { --count_; }
-    StartUnderWay(const StartUnderWay&) = delete;
-    StartUnderWay& operator=(const StartUnderWay&) = delete;
-
-private:
-    std::atomic<int>& count_;
-};
-
 } // namespace
 
 struct FfmpegRecorder::Active {
@@ -260,8 +248,32 @@ FfmpegRecorder::FfmpegRecorder(platform::AppHandle app, RecorderOptions options)
 
 FfmpegRecorder::~FfmpegRecorder() = default;
 
-FfmpegRecorder::ShellMonitors FfmpegRecorder::shell_monitors(const platform::Application& app) {
-    return ShellMonitors{app.available_monitors(kMainWindow), app.primary_monitor(kMainWindow)};
+// Asked of the UI thread without holding up a runtime thread, and waited for
+// a bounded time: the start that asks holds the lock, so a stop queued behind
+// it waits as long, and at exit the UI thread may no longer answer at all.
+// Without an answer the capture takes the whole screen rather than not
+// starting.
+asio::awaitable<FfmpegRecorder::ShellMonitors> FfmpegRecorder::shell_monitors() {
+    using Answer = asio::experimental::concurrent_channel<void(boost::system::error_code, ShellMonitors)>;
+    auto ex = co_await asio::this_coro::executor;
+    // Shared with the UI thread, which may answer after the wait has ended.
+    auto answer = std::make_shared<Answer>(ex, 1);
+    std::function<void()> ask = [app = app_, answer] {
+        ShellMonitors monitors;
+        monitors.list = app->available_monitors(kMainWindow);
+        monitors.primary = app->primary_monitor(kMainWindow);
+        answer->try_send(boost::system::error_code{}, std::move(monitors));
+    };
+    base::post_ui(std::move(ask));
+    using namespace asio::experimental::awaitable_operators;
+    asio::steady_timer timer(ex, options_.monitor_wait);
+    auto answered = answer->async_receive(asio::as_tuple(asio::use_awaitable));
+    auto late = timer.async_wait(asio::as_tuple(asio::use_awaitable));
+    auto first = co_await (std::move(answered) || std::move(late));
+    if (first.index() == 0) co_return std::get<1>(std::get<0>(std::move(first)));
+    log::warn_t(kModule, kTarget, "the shell did not list the monitors within {}s; the whole screen is captured",
+                static_cast<double>(options_.monitor_wait.count()) / 1000.0);
+    co_return ShellMonitors{};
 }
 
 std::chrono::system_clock::time_point FfmpegRecorder::video_began(const Active& active) {
@@ -289,44 +301,41 @@ domain::RecorderPort::VideoStart FfmpegRecorder::video_start(const std::string& 
     return {VideoStart::State::Pending, 0};
 }
 
+// A start takes the lock first thing, before anything it awaits: the lock
+// queues in arrival order, so a stop called after the start waits for it and
+// stops what it started, and no capture begins unseen by a stop asked for
+// meanwhile.
 domain::Task<Unit> FfmpegRecorder::start(std::string match_id_ref, domain::StudioSettings settings_ref) {
     const std::string match_id = match_id_ref;
     const domain::StudioSettings settings = settings_ref;
-    const StartUnderWay under_way(starting_);
-    const ShellMonitors monitors = shell_monitors(*app_);
     auto guard = co_await mutex_.lock();
     if (active_) co_return domain::infra("recording already in progress");
-    co_return co_await start_locked(match_id, settings, monitors);
+    co_return co_await start_locked(match_id, settings);
 }
 
-// The lock is held while the settings are made ready: a stop, a bookmark or
-// another start queue behind it and find the capture once it exists (or the
-// start's failure), and no capture can begin unseen by a stop that was asked
-// for meanwhile.
+// The lock is held while the settings are made ready as well: a stop, a
+// bookmark or another start queue behind it and find the capture once it
+// exists (or the start's failure).
 domain::Task<Unit> FfmpegRecorder::start_prepared(std::string match_id_ref, PrepareStart prepare_ref) {
     const std::string match_id = match_id_ref;
     const PrepareStart prepare = prepare_ref;
-    const StartUnderWay under_way(starting_);
-    const ShellMonitors monitors = shell_monitors(*app_);
     auto guard = co_await mutex_.lock();
     if (active_) co_return domain::infra("recording already in progress");
     auto settings = co_await prepare();
     if (!settings) co_return std::unexpected(std::move(settings.error()));
     const domain::StudioSettings ready = *settings;
-    co_return co_await start_locked(match_id, ready, monitors);
+    co_return co_await start_locked(match_id, ready);
 }
 
 bool FfmpegRecorder::capture_or_start() {
-    if (starting_.load() > 0) return true;
     auto guard = mutex_.try_lock();
-    // Held by a stop's take, a bookmark or a start: a start counts above, the
+    // Held by a start (from its call on), a stop's take or a bookmark: the
     // others leave the capture as it was, and a held lock is the safe answer.
     if (!guard) return true;
     return active_ != nullptr;
 }
 
-domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::StudioSettings settings,
-                                                ShellMonitors monitors) {
+domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::StudioSettings settings) {
     if (!domain::is_valid_clip_id(match_id)) {
         co_return domain::infra("invalid clip id: " + clip_store::quoted_path(fs::path(match_id)));
     }
@@ -372,6 +381,7 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
         log::warn_t(kModule, kTarget, "capture note: {}", base::last_error().message());
     }
 
+    const ShellMonitors monitors = co_await shell_monitors();
     const auto region = game_monitor_region(monitors.list.value_or(std::vector<platform::Monitor>{}), monitors.primary,
                                             settings.game_monitor);
     auto args = capture_arguments(settings, X11Display{display, region}, output);
@@ -413,10 +423,16 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
 }
 
 domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop() {
+    co_return co_await stop_claiming(OnTake{});
+}
+
+domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop_claiming(OnTake on_take_ref) {
+    const OnTake on_take = on_take_ref;
     std::unique_ptr<Active> taken;
     {
         auto guard = co_await mutex_.lock();
         taken = std::move(active_);
+        if (taken && on_take) on_take(taken->match_id);
     }
     if (!taken) co_return std::optional<domain::StoppedRecording>{};
 

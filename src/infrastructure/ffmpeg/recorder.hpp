@@ -48,9 +48,13 @@
 //   same lock as bookmarks, so nothing is written there once a stop has
 //   taken the capture;
 // - one FIFO async lock serialises start, the take of stop and bookmarks;
-//   recording_state only tries it. A start holds it while its settings are
-//   made ready (encoder detection), so a stop asked for meanwhile stops the
-//   capture as soon as it exists;
+//   recording_state only tries it. A start takes it at its call, before it
+//   awaits anything, and holds it while its settings are made ready (encoder
+//   detection) and the shell lists the monitors, so a stop asked for
+//   meanwhile stops the capture as soon as it exists. The monitors come from
+//   the UI thread, which is waited for `monitor_wait` at most (at exit it may
+//   no longer answer); without them the whole screen is captured, with a
+//   WARN;
 // - the clip folder is fixed at the start: the stop reports it, and the
 //   video, bookmarks and clip.json of the capture all stay there whatever
 //   `outputDir` says later.
@@ -86,6 +90,9 @@ struct RecorderOptions {
     // How long ffprobe is given to read a video being adopted; one it has not
     // read by then counts as unreadable.
     std::chrono::milliseconds probe_wait = kProbeDeadline;
+    // How long a start waits for the shell's list of monitors (which the UI
+    // thread gives) before it captures the whole screen.
+    std::chrono::milliseconds monitor_wait = std::chrono::seconds(5);
     // The clock of durations and bookmark offsets (tests move their own on).
     std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
 };
@@ -99,6 +106,7 @@ public:
     domain::Task<domain::Unit> start_prepared(std::string match_id, PrepareStart prepare) override;
     bool capture_or_start() override;
     domain::Task<std::optional<domain::StoppedRecording>> stop() override;
+    domain::Task<std::optional<domain::StoppedRecording>> stop_claiming(OnTake on_take) override;
     domain::RecordingState recording_state() override;
     VideoStart video_start(const std::string& match_id) override;
     domain::Task<std::optional<std::uint64_t>> write_bookmark() override;
@@ -112,18 +120,16 @@ private:
     struct Active;
     // The wall time of the capture's first frame, else of its spawn.
     static std::chrono::system_clock::time_point video_began(const Active& active);
-    // The shell's monitors, asked before a start takes the lock: the answer
-    // comes from the UI thread, and a start waiting for it must not hold up a
-    // stop (at exit that thread no longer answers).
+    // The shell's monitors, asked by a start with the lock held; none when
+    // the UI thread has not answered within `monitor_wait`.
     struct ShellMonitors {
         std::optional<std::vector<platform::Monitor>> list;
         std::optional<platform::Monitor> primary;
     };
-    static ShellMonitors shell_monitors(const platform::Application& app);
+    boost::asio::awaitable<ShellMonitors> shell_monitors();
     std::uint64_t elapsed_s(const Active& active) const;
     // The start itself, with the lock held and no capture active.
-    domain::Task<domain::Unit> start_locked(std::string match_id, domain::StudioSettings settings,
-                                            ShellMonitors monitors);
+    domain::Task<domain::Unit> start_locked(std::string match_id, domain::StudioSettings settings);
     // An adoption of one folder: the capture, or none with `held` when its
     // lock is still held (worth trying again).
     struct FolderRecovery {
@@ -136,7 +142,6 @@ private:
     RecorderOptions options_;
     AsyncMutex mutex_;
     std::unique_ptr<Active> active_; // guarded by mutex_
-    std::atomic<int> starting_{0};   // starts between their call and their end
     // Folders found still being written at start, for recover_released, and
     // the folders of this recorder's own captures, which it never adopts.
     std::mutex held_mutex_;
