@@ -122,9 +122,14 @@ TEST(ChildProcess, AReaderThatFallsBehindLosesNoLine) {
             return where.find("pipe_write") != std::string::npos || ended(pid);
         };
     };
+    // Once seen, the state counts: a blocked writer runs again for a moment
+    // each time the pipe is read.
     const auto wait_for = [](auto condition) {
-        for (int i = 0; i < 3000 && !condition(); ++i) std::this_thread::sleep_for(10ms);
-        return condition();
+        for (int i = 0; i < 3000; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
     };
     auto child = run_sync(proc::spawn("/bin/sh", {"-c", "exec seq 1 100000"}));
     ASSERT_TRUE(child);

@@ -132,9 +132,10 @@ TEST_F(FfmpegCapture, DefaultSettingsRecordTheScreenIntoALibraryClip) {
     auto started = run_sync(cmd::studio_start_recording(id, state_));
     ASSERT_TRUE(started) << started.error().text();
 
-    // Running, with a video that grows.
+    // Running, with a video that grows (a fragment every 2 s of video, which
+    // a loaded machine may take much longer to encode).
     std::uint64_t first_size = 0, later_size = 0;
-    for (int i = 0; i < 100 && later_size <= first_size; ++i) {
+    for (int i = 0; i < 600 && later_size <= first_size; ++i) {
         std::this_thread::sleep_for(100ms);
         auto s = cmd::studio_get_recording_state(state_);
         ASSERT_TRUE(s && s->running);
