@@ -353,7 +353,12 @@ TEST_F(Recording, APowerLossKeepsEveryWholeFragmentAndItsBookmarks) {
     std::this_thread::sleep_for(2s);
     auto bookmark = session_->invoke("studio_write_bookmark");
     ASSERT_TRUE(is_ok(bookmark)) << json::serialize(bookmark);
-    std::this_thread::sleep_for(5s);
+    // Until 5 s of video have reached the disk: ffmpeg holds its header back
+    // until its first fragment, and a loaded machine encodes behind the
+    // screen, keeping seconds of video in memory that a power loss takes.
+    const fs::path video = clip_dir(id) / "full.mp4";
+    double on_disk = 0;
+    ASSERT_TRUE(wait_until([&] { return (on_disk = probed_duration(video)) >= 5.0; }, 120s));
     const double recorded = seconds_since(began);
     // Both at once, as when the power goes: nobody finishes anything.
     ASSERT_EQ(::kill(ffmpeg, SIGKILL), 0);
@@ -361,19 +366,28 @@ TEST_F(Recording, APowerLossKeepsEveryWholeFragmentAndItsBookmarks) {
     ASSERT_TRUE(wait_until([&] { return ended(ffmpeg); }, 20s));
 
     // What reached the disk plays up to its last whole fragment (a key frame
-    // every 2 s), the fragment being written and the unflushed output aside.
-    const fs::path video = clip_dir(id) / "full.mp4";
-    const double duration = probed_duration(video);
-    EXPECT_GT(duration, recorded - 4.5);
+    // every 2 s): the complete fragments, read alone (a cut that falls in a
+    // fragment's header makes a player refuse the rest), hold what was on
+    // disk before, but for the fragment being written then.
+    std::uint64_t whole_end = 0;
+    for (const auto& b : quorvane::testing::top_level_box_list(video))
+        if (b.type == "mdat" && b.offset + b.size <= fs::file_size(video)) whole_end = b.offset + b.size;
+    ASSERT_GT(whole_end, 0u);
+    const fs::path fragments = home_->root / "complete-fragments.mp4";
+    fs::copy_file(video, fragments);
+    fs::resize_file(fragments, whole_end);
+    const double duration = probed_duration(fragments);
+    EXPECT_GT(duration, on_disk - 2.5);
     EXPECT_LE(duration, recorded + 0.5);
 
     start_again();
     const json::value clip = listed_clip(id);
     ASSERT_FALSE(clip.is_null()) << session_->log();
     EXPECT_EQ(clip.at("gameId"), json::value(4242));
-    // The frame cut short by the power loss is left out of the whole video.
+    // Made whole: every complete fragment, and the whole frames of one cut
+    // in its data.
     EXPECT_EQ(clip.at("durationS").to_number<double>(), std::floor(probed_duration(video)));
-    EXPECT_GT(probed_duration(video), duration - 2.5);
+    EXPECT_GE(probed_duration(video), duration - 0.05);
     EXPECT_EQ(clip.at("sizeBytes").to_number<std::uintmax_t>(), fs::file_size(video));
     ASSERT_EQ(clip.at("events").as_array().size(), 1u) << json::serialize(clip);
     EXPECT_EQ(clip.at("events").as_array()[0].at("kind"), json::value("bookmark"));

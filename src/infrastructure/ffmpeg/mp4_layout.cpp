@@ -178,8 +178,11 @@ struct Fragment {
 };
 
 // The video track's part of a "moof" that starts at `moof_start`; none when
-// it is malformed.
-std::optional<Fragment> read_fragment(Bytes body, std::uint64_t moof_start, const VideoTrack& track) {
+// it is malformed, or when its frames would lie outside any file of
+// `file_size` bytes (a cut fragment's data may run past the end, but never
+// start there).
+std::optional<Fragment> read_fragment(Bytes body, std::uint64_t moof_start, std::uint64_t file_size,
+                                      const VideoTrack& track) {
     Fragment fragment;
     fragment.header = std::move(body);
     const Span moof{fragment.header.data(), fragment.header.size()};
@@ -192,9 +195,12 @@ std::optional<Fragment> read_fragment(Bytes body, std::uint64_t moof_start, cons
         std::size_t at = 8;
         std::uint64_t base = moof_start;
         std::uint32_t default_duration = track.default_duration, default_size = track.default_size;
+        // Without an explicit base every traf counts from the moof: what
+        // ffmpeg writes sets one, and so do the other muxers we meet.
         if (flags & 0x1) {
             if (!tfhd->has(at, 8)) return false;
             base = tfhd->u64(at);
+            if (base > file_size) return false;
             at += 8;
         }
         if (flags & 0x2) at += 4;
@@ -224,6 +230,7 @@ std::optional<Fragment> read_fragment(Bytes body, std::uint64_t moof_start, cons
                 run.data_start = base + static_cast<std::uint64_t>(static_cast<std::int64_t>(offset));
                 entry += 4;
             }
+            if (run.data_start > file_size) return false;
             if (run_flags & 0x4) entry += 4;
             const bool durations = run_flags & 0x100;
             run.sizes_listed = run_flags & 0x200;
@@ -244,6 +251,8 @@ std::optional<Fragment> read_fragment(Bytes body, std::uint64_t moof_start, cons
                     bytes += run.sizes_listed ? trun.u32(e + run.size_field) : default_size;
                 }
             }
+            // Sizes of 32 bits at most, 2^32 of them at most: no wrap from a
+            // start inside the file.
             fragment.frames += run.count;
             next_data = run.data_start + bytes;
             fragment.runs.push_back(run);
@@ -318,7 +327,7 @@ std::expected<Mp4Layout, std::string> read_mp4_layout(const ByteSource& source) 
                 break;
             }
             auto body = read_body(at + header, box - header);
-            if (body) pending = read_fragment(std::move(*body), at, *track);
+            if (body) pending = read_fragment(std::move(*body), at, size, *track);
             if (!pending) {
                 layout.cut = true;
                 break;

@@ -291,13 +291,17 @@ std::uint64_t FfmpegRecorder::elapsed_s(const Active& active) const {
 }
 
 domain::RecorderPort::VideoStart FfmpegRecorder::video_start(const std::string& match_id) {
-    auto guard = mutex_.try_lock();
-    // Held for a moment by a bookmark or a stop's take: ask again.
-    if (!guard) return {VideoStart::State::Pending, 0};
-    if (!active_ || active_->match_id != match_id) return {};
-    if (const auto at = active_->first_frame->at()) return {VideoStart::State::Known, epoch_ms(*at)};
+    // Not through the recorder's lock, which a bookmark or a start may hold.
+    std::shared_ptr<FirstFrame> first;
+    {
+        const std::lock_guard lock(running_mutex_);
+        if (running_id_ != match_id) return {};
+        first = running_first_frame_;
+    }
+    if (!first) return {};
+    if (const auto at = first->at()) return {VideoStart::State::Known, epoch_ms(*at)};
     // An ffmpeg whose output is over without the stamp will not give it.
-    if (active_->first_frame->ended) return {};
+    if (first->ended) return {};
     return {VideoStart::State::Pending, 0};
 }
 
@@ -418,6 +422,11 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
         log::warn_t(kModule, kTarget, "{} is not flushed while it records: {}", clip_store::quoted_path(output),
                     syncs.error().message());
     }
+    {
+        const std::lock_guard lock(running_mutex_);
+        running_id_ = active->match_id;
+        running_first_frame_ = active->first_frame;
+    }
     active_ = std::move(active);
     co_return Unit{};
 }
@@ -433,6 +442,11 @@ domain::Task<std::optional<domain::StoppedRecording>> FfmpegRecorder::stop_claim
         auto guard = co_await mutex_.lock();
         taken = std::move(active_);
         if (taken && on_take) on_take(taken->match_id);
+        if (taken) {
+            const std::lock_guard lock(running_mutex_);
+            running_id_.clear();
+            running_first_frame_.reset();
+        }
     }
     if (!taken) co_return std::optional<domain::StoppedRecording>{};
 

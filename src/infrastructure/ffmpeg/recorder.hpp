@@ -70,6 +70,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 #include <memory>
@@ -142,6 +143,11 @@ private:
     RecorderOptions options_;
     AsyncMutex mutex_;
     std::unique_ptr<Active> active_; // guarded by mutex_
+    // The running capture's id and first frame, for video_start, which must
+    // not wait for the lock; set and cleared with active_.
+    std::mutex running_mutex_;
+    std::string running_id_;                         // guarded by running_mutex_
+    std::shared_ptr<FirstFrame> running_first_frame_; // guarded by running_mutex_
     // Folders found still being written at start, for recover_released, and
     // the folders of this recorder's own captures, which it never adopts.
     std::mutex held_mutex_;

@@ -28,6 +28,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -269,6 +270,7 @@ struct ChildProcess::State {
 
     // Strand only.
     int parts_left = 3; // both pipes at their end, and the child reaped
+    bool grace_over = false; // the child ended kPipeGraceAfterExit ago
     std::optional<int> exit_code;
 
     // Shared with the reader.
@@ -343,7 +345,18 @@ struct ChildProcess::State {
         auto emit = [&] { self->push(OutputLine{which, std::exchange(line, {})}); };
         for (;;) {
             co_await wait_for_room(self, room);
-            auto [ec, n] = co_await pipe.async_read_some(asio::buffer(buf), asio::as_tuple(use_awaitable));
+            boost::system::error_code ec;
+            std::size_t n = 0;
+            if (self->grace_over) {
+                // Past the grace after the child's end (this reader was held
+                // up meanwhile): what the pipe holds now, without waiting for
+                // a descendant that keeps it open.
+                pipe.non_blocking(true, ec);
+                if (!ec) n = pipe.read_some(asio::buffer(buf), ec);
+                if (ec == asio::error::would_block || ec == asio::error::try_again) ec = asio::error::eof;
+            } else {
+                std::tie(ec, n) = co_await pipe.async_read_some(asio::buffer(buf), asio::as_tuple(use_awaitable));
+            }
             for (std::size_t i = 0; i < n; ++i) {
                 const char c = buf[i];
                 if (c == '\n' && after_cr) {
@@ -386,6 +399,7 @@ struct ChildProcess::State {
             self->grace.expires_after(kPipeGraceAfterExit);
             auto [timer_ec] = co_await self->grace.async_wait(asio::as_tuple(use_awaitable));
             if (!timer_ec) {
+                self->grace_over = true;
                 boost::system::error_code ignored;
                 self->out.cancel(ignored);
                 self->err.cancel(ignored);
