@@ -1,6 +1,8 @@
 // The global bookmark hotkey, pressed for real through the X server: the
 // default one with no capture running, and a newly saved one during a real
-// capture of the test display.
+// capture of the test display. Each test has an X server of its own: a key
+// grab is one program's per display, and the other end-to-end tests' copies
+// of the program, running beside, grab the default key on the shared one.
 
 #include "e2e_support.hpp"
 
@@ -16,13 +18,14 @@ TEST(Hotkey, APressReachesTheBookmarkTask) {
     E2E_REQUIRE_DISPLAY();
     ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is needed";
     TempHome home;
-    Session s(home, "hotkey");
+    XServer x("hotkey", {"/usr/bin/Xvfb", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    Session s(home, "hotkey", {{"DISPLAY", x.display()}});
     s.screenshot();
 
     // The default accelerator CmdOrCtrl+Shift+B; no capture is running.
     bool seen = false;
     for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
-        ASSERT_EQ(std::system("xdotool key --clearmodifiers ctrl+shift+b"), 0);
+        ASSERT_EQ(x.run("xdotool key --clearmodifiers ctrl+shift+b"), 0);
         seen = s.wait_for_log("no active recording", 3s);
     }
     ASSERT_TRUE(seen) << s.log();
@@ -54,7 +57,8 @@ TEST(Hotkey, TheSavedHotkeyMarksTheRunningCaptureAndTheOldOneNoLonger) {
     E2E_REQUIRE_DISPLAY();
     ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is needed";
     TempHome home;
-    Session s(home, "hotkey-saved");
+    XServer x("hotkey-saved", {"/usr/bin/Xvfb", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    Session s(home, "hotkey-saved", {{"DISPLAY", x.display()}});
     auto settings = s.invoke("studio_get_settings");
     ASSERT_TRUE(settings.as_object().contains("ok")) << json::serialize(settings);
     json::object saved = settings.at("ok").as_object();
@@ -75,14 +79,14 @@ TEST(Hotkey, TheSavedHotkeyMarksTheRunningCaptureAndTheOldOneNoLonger) {
     // The new grab takes effect on the interface thread: press until a press lands.
     bool seen = false;
     for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
-        ASSERT_EQ(std::system("xdotool key --clearmodifiers ctrl+alt+k"), 0);
+        ASSERT_EQ(x.run("xdotool key --clearmodifiers ctrl+alt+k"), 0);
         seen = s.wait_for_log("bookmark @ ", 3s);
     }
     ASSERT_TRUE(seen) << s.log();
     // The previous hotkey is gone: of these two presses only the second counts.
     const std::size_t before = logged_bookmarks(s.log()).size();
-    ASSERT_EQ(std::system("xdotool key --clearmodifiers ctrl+shift+b"), 0);
-    ASSERT_EQ(std::system("xdotool key --clearmodifiers ctrl+alt+k"), 0);
+    ASSERT_EQ(x.run("xdotool key --clearmodifiers ctrl+shift+b"), 0);
+    ASSERT_EQ(x.run("xdotool key --clearmodifiers ctrl+alt+k"), 0);
     ASSERT_TRUE(wait_until([&] { return logged_bookmarks(s.log()).size() > before; }, 10s)) << s.log();
 
     auto stopped = s.invoke("studio_stop_recording");
@@ -107,9 +111,8 @@ TEST(Hotkey, TheSavedHotkeyMarksTheRunningCaptureAndTheOldOneNoLonger) {
 namespace {
 
 // Whether the X server has a window of process `pid` (GTK sets _NET_WM_PID).
-bool has_window(int pid) {
-    const std::string cmd = "xdotool search --pid " + std::to_string(pid) + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
+bool has_window(const XServer& x, int pid) {
+    return x.run("xdotool search --pid " + std::to_string(pid) + " >/dev/null 2>&1") == 0;
 }
 
 // Running, not merely a zombie that its parent has yet to reap.
@@ -154,14 +157,16 @@ TEST(Hotkey, AfterARestartTheNewCopyAloneRunsAndTakesTheHotkey) {
     const fs::path appdata = home.root / "appdata";
     quorvane::testing::write_file_atomically(appdata / "Riot Games" / "League of Legends" / "lockfile",
                                              quorvane::testing::lockfile_text(client.port(), client.password(), 4242));
+    XServer x("hotkey-restart", {"/usr/bin/Xvfb", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
     Session s(home, "hotkey-restart",
-              {{"QUORVANE_TEST_RESTART_OVERLAP_MS", "4000"},
+              {{"DISPLAY", x.display()},
+               {"QUORVANE_TEST_RESTART_OVERLAP_MS", "4000"},
                {"LOCALAPPDATA", appdata.string()},
                {"QUORVANE_TEST_WATCHER_PERIOD_MS", std::to_string(kPeriod.count())}});
     const auto before = s.program_pids();
     ASSERT_EQ(before.size(), 1u);
     const int old_pid = before[0];
-    ASSERT_TRUE(has_window(old_pid));
+    ASSERT_TRUE(has_window(x, old_pid));
     ASSERT_TRUE(wait_until([&] { return polls_between(Clock::time_point{}, Clock::now()) > 0; }, 30s))
         << "the watcher does not poll";
 
@@ -181,7 +186,7 @@ TEST(Hotkey, AfterARestartTheNewCopyAloneRunsAndTakesTheHotkey) {
         if (!old_alive) break;
         if (new_pid != 0) {
             overlapped = true;
-            new_window_during_overlap = new_window_during_overlap || has_window(new_pid);
+            new_window_during_overlap = new_window_during_overlap || has_window(x, new_pid);
         }
         std::this_thread::sleep_for(50ms);
     }
@@ -190,7 +195,7 @@ TEST(Hotkey, AfterARestartTheNewCopyAloneRunsAndTakesTheHotkey) {
     ASSERT_TRUE(wait_until([&] { return s.program_pids() == std::vector<int>{new_pid}; }, 15s))
         << "not exactly the new copy left";
     ASSERT_TRUE(s.wait_for_log("the previous copy (pid " + std::to_string(old_pid) + ") ended after", 15s)) << s.log();
-    ASSERT_TRUE(wait_until([&] { return has_window(new_pid); }, 30s)) << "the new copy shows no window";
+    ASSERT_TRUE(wait_until([&] { return has_window(x, new_pid); }, 30s)) << "the new copy shows no window";
 
     // During the overlap only the old copy's watcher polled.
     const auto overlap = old_gone_at - restart_at;
@@ -209,7 +214,7 @@ TEST(Hotkey, AfterARestartTheNewCopyAloneRunsAndTakesTheHotkey) {
     const std::size_t seen_before = presses_seen(s.log());
     bool seen = false;
     for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
-        ASSERT_EQ(std::system("xdotool key --clearmodifiers ctrl+shift+b"), 0);
+        ASSERT_EQ(x.run("xdotool key --clearmodifiers ctrl+shift+b"), 0);
         seen = wait_until([&] { return presses_seen(s.log()) > seen_before; }, 3s);
     }
     EXPECT_TRUE(seen) << s.log();

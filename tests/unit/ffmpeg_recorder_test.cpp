@@ -248,11 +248,17 @@ TEST_F(RecorderTest, TheCapturesClockStartsAtItsFirstFrame) {
     const auto spawned = rec->recording_state().started_at.value();
     EXPECT_EQ(rec->video_start("EUW1_8").state, State::Pending);
     EXPECT_EQ(rec->video_start("EUW1_9").state, State::Unknown) << "no such capture";
+    // Not begun as far as anybody knows: no second of video yet.
     *now += 2s;
-    EXPECT_EQ(rec->recording_state().duration_s, 2u);
+    EXPECT_EQ(rec->recording_state().duration_s, 0u);
 
-    // The fake prints its first frame's stamp once asked to.
+    // A press now waits for the stamp, then lands where it was in the video:
+    // before its first frame, at 0. The fake prints the stamp once asked to.
+    auto early = std::async(std::launch::async, [&] { return run_sync(rec->write_bookmark()); });
     std::ofstream(go) << "";
+    const auto early_offset = early.get();
+    ASSERT_TRUE(early_offset && *early_offset);
+    EXPECT_EQ(**early_offset, 0u);
     RecorderPort::VideoStart video;
     for (int i = 0; i < 400 && (video = rec->video_start("EUW1_8")).state != State::Known; ++i)
         std::this_thread::sleep_for(25ms);

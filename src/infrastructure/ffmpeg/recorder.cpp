@@ -280,28 +280,42 @@ std::chrono::system_clock::time_point FfmpegRecorder::video_began(const Active& 
     return active.first_frame->at().value_or(active.started_wall);
 }
 
-std::uint64_t FfmpegRecorder::elapsed_s(const Active& active) const {
+bool FfmpegRecorder::first_frame_pending(const Active& active, std::chrono::steady_clock::time_point at) const {
+    return !active.first_frame->at() && !active.first_frame->ended &&
+           at - active.started_steady < options_.first_frame_wait;
+}
+
+std::optional<std::uint64_t> FfmpegRecorder::video_seconds_at(const Active& active,
+                                                              std::chrono::steady_clock::time_point at) const {
+    if (first_frame_pending(active, at)) return std::nullopt;
     // From the first frame: the steady clock's start moved on by as much as
-    // the frame came after the spawn.
+    // the frame came after the spawn (none when it never said).
     const auto late = video_began(active) - active.started_wall;
-    const auto elapsed = options_.steady_now() - active.started_steady -
-                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(late);
+    const auto elapsed =
+        at - active.started_steady - std::chrono::duration_cast<std::chrono::steady_clock::duration>(late);
     if (elapsed.count() < 0) return 0;
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+}
+
+std::uint64_t FfmpegRecorder::elapsed_s(const Active& active) const {
+    return video_seconds_at(active, options_.steady_now()).value_or(0);
 }
 
 domain::RecorderPort::VideoStart FfmpegRecorder::video_start(const std::string& match_id) {
     // Not through the recorder's lock, which a bookmark or a start may hold.
     std::shared_ptr<FirstFrame> first;
+    std::chrono::steady_clock::time_point started;
     {
         const std::lock_guard lock(running_mutex_);
         if (running_id_ != match_id) return {};
         first = running_first_frame_;
+        started = running_started_;
     }
     if (!first) return {};
     if (const auto at = first->at()) return {VideoStart::State::Known, epoch_ms(*at)};
-    // An ffmpeg whose output is over without the stamp will not give it.
-    if (first->ended) return {};
+    // An ffmpeg whose output is over without the stamp will not give it, nor
+    // one that has not given it by the end of the wait.
+    if (first->ended || options_.steady_now() - started >= options_.first_frame_wait) return {};
     return {VideoStart::State::Pending, 0};
 }
 
@@ -426,6 +440,7 @@ domain::Task<Unit> FfmpegRecorder::start_locked(std::string match_id, domain::St
         const std::lock_guard lock(running_mutex_);
         running_id_ = active->match_id;
         running_first_frame_ = active->first_frame;
+        running_started_ = active->started_steady;
     }
     active_ = std::move(active);
     co_return Unit{};
@@ -518,9 +533,31 @@ domain::RecordingState FfmpegRecorder::recording_state() {
 }
 
 domain::Task<std::optional<std::uint64_t>> FfmpegRecorder::write_bookmark() {
+    // The moment of the press, in the video: a press before ffmpeg has said
+    // when its first frame came waits for that (without the lock), a
+    // bounded time.
+    const auto pressed = options_.steady_now();
+    std::shared_ptr<FirstFrame> first;
+    {
+        auto guard = co_await mutex_.lock();
+        if (!active_) co_return std::optional<std::uint64_t>{};
+        if (first_frame_pending(*active_, pressed)) first = active_->first_frame;
+    }
+    if (first) {
+        asio::steady_timer timer(co_await asio::this_coro::executor);
+        const auto until = std::chrono::steady_clock::now() + options_.first_frame_wait;
+        while (!first->at() && !first->ended && std::chrono::steady_clock::now() < until) {
+            timer.expires_after(std::chrono::milliseconds(20));
+            (void)co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+        }
+    }
     auto guard = co_await mutex_.lock();
-    if (!active_) co_return std::optional<std::uint64_t>{};
-    const std::uint64_t offset = elapsed_s(*active_);
+    // Stopped meanwhile: the press came after nothing that a clip keeps.
+    if (!active_ || (first && active_->first_frame != first)) co_return std::optional<std::uint64_t>{};
+    // A first frame that never said when it came: from the spawn.
+    const auto since_spawn = std::chrono::duration_cast<std::chrono::seconds>(pressed - active_->started_steady);
+    const std::uint64_t offset = video_seconds_at(*active_, pressed)
+                                     .value_or(static_cast<std::uint64_t>(std::max<std::int64_t>(0, since_spawn.count())));
     const fs::path file = active_->output.parent_path() / clip_store::kBookmarksFileName;
     auto append = [file, offset] { return clip_store::append_bookmark(file, offset); };
     auto written = co_await base::blocking(std::move(append));

@@ -94,6 +94,10 @@ struct RecorderOptions {
     // How long a start waits for the shell's list of monitors (which the UI
     // thread gives) before it captures the whole screen.
     std::chrono::milliseconds monitor_wait = std::chrono::seconds(5);
+    // How long a capture's first frame may take to be reported: until then
+    // the video counts as not begun (recording_state says 0 s, a bookmark
+    // waits for it); after that, it counts from ffmpeg's start.
+    std::chrono::milliseconds first_frame_wait = std::chrono::seconds(10);
     // The clock of durations and bookmark offsets (tests move their own on).
     std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
 };
@@ -128,6 +132,12 @@ private:
         std::optional<platform::Monitor> primary;
     };
     boost::asio::awaitable<ShellMonitors> shell_monitors();
+    // Whether the capture's first frame may still be reported at `at`.
+    bool first_frame_pending(const Active& active, std::chrono::steady_clock::time_point at) const;
+    // Whole seconds of video at `at`, from the first frame; none while that
+    // frame may still be reported (the video may not have begun).
+    std::optional<std::uint64_t> video_seconds_at(const Active& active, std::chrono::steady_clock::time_point at) const;
+    // The same now, 0 while the first frame may still be reported.
     std::uint64_t elapsed_s(const Active& active) const;
     // The start itself, with the lock held and no capture active.
     domain::Task<domain::Unit> start_locked(std::string match_id, domain::StudioSettings settings);
@@ -148,6 +158,7 @@ private:
     std::mutex running_mutex_;
     std::string running_id_;                         // guarded by running_mutex_
     std::shared_ptr<FirstFrame> running_first_frame_; // guarded by running_mutex_
+    std::chrono::steady_clock::time_point running_started_; // guarded by running_mutex_
     // Folders found still being written at start, for recover_released, and
     // the folders of this recorder's own captures, which it never adopts.
     std::mutex held_mutex_;
