@@ -117,7 +117,7 @@ void setup(const AppHandle& app) {
           "quorvane_lib::application::use_cases::run_match_recording_watcher");
 
     // 7. The bookmark hotkey.
-    register_bookmark_hotkey(app, accelerator);
+    register_bookmark_hotkey_at_start(app, accelerator);
 
     // 8. The League client event listener.
     base::spawn(infrastructure::lcu::run_replay_events(app), "quorvane_lib::infrastructure::lcu::replay_events");

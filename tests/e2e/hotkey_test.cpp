@@ -8,6 +8,7 @@
 
 #include "fixtures/fake_peer.hpp"
 #include "fixtures/lockfile_env.hpp"
+#include "fixtures/media_probe.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -88,6 +89,12 @@ TEST(Hotkey, TheSavedHotkeyMarksTheRunningCaptureAndTheOldOneNoLonger) {
     ASSERT_EQ(x.run("xdotool key --clearmodifiers ctrl+shift+b"), 0);
     ASSERT_EQ(x.run("xdotool key --clearmodifiers ctrl+alt+k"), 0);
     ASSERT_TRUE(wait_until([&] { return logged_bookmarks(s.log()).size() > before; }, 10s)) << s.log();
+    // Stopped once the video holds the moment of the last press: a starved
+    // X server answers x11grab late, and the video ends at its last frame.
+    const auto pressed = logged_bookmarks(s.log());
+    const double last_press = static_cast<double>(*std::max_element(pressed.begin(), pressed.end()));
+    ASSERT_TRUE(wait_until([&] { return quorvane::testing::probed_duration(dir / "full.mp4") >= last_press + 1.0; },
+                           120s));
 
     auto stopped = s.invoke("studio_stop_recording");
     ASSERT_TRUE(stopped.as_object().contains("ok")) << json::serialize(stopped);
