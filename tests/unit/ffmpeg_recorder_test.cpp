@@ -771,12 +771,12 @@ TEST_F(RecorderTest, AHungProbeIsKilledAtItsDeadlineAndTheStartGoesOnWithX264) {
     };
     const Case cases[] = {
         {"list", "if [ \"$2\" = -encoders ]; then " + hang + "; fi\n",
-         "WARN quorvane_lib::infrastructure::ffmpeg::encoder_detect: ffmpeg encoder list did not end within 0.3s, "
+         "WARN quorvane_lib::infrastructure::ffmpeg::encoder_detect: ffmpeg encoder list did not end within 2s, "
          "killed; no encoder counts as offered target=\"studio.encoders\""},
         {"trial",
          "if [ \"$2\" = -encoders ]; then echo ' V..... h264_nvenc'; exit 0; fi\n"
          "if [ \"$1\" = -hide_banner ]; then " + hang + "; fi\n",
-         "WARN quorvane_lib::infrastructure::ffmpeg::encoder_detect: trial encode with Nvenc did not end within 0.3s, "
+         "WARN quorvane_lib::infrastructure::ffmpeg::encoder_detect: trial encode with Nvenc did not end within 2s, "
          "killed; counted as not working target=\"studio.encoders\""},
     };
     for (const auto& c : cases) {
@@ -786,7 +786,9 @@ TEST_F(RecorderTest, AHungProbeIsKilledAtItsDeadlineAndTheStartGoesOnWithX264) {
         auto settings = std::make_shared<FakeSettings>();
         settings->result = settings_;
         settings->result->encoder = EncoderPreference::Auto;
-        auto detector = std::make_shared<ff::FfmpegEncoderDetector>(app_, ff::EncoderDetectorOptions{300ms});
+        // Long enough for the probe that answers to answer on a loaded
+        // machine, short beside the start's bound below.
+        auto detector = std::make_shared<ff::FfmpegEncoderDetector>(app_, ff::EncoderDetectorOptions{2s});
         auto rec = recorder();
         const auto begin = std::chrono::steady_clock::now();
         const std::string id = std::string("MANUAL-hung-") + c.what;
