@@ -360,14 +360,22 @@ public:
         auto res = http(port_, boost::beast::http::verb::post, "/session", json::value(caps), 90s);
         if (res.status != 200) throw std::runtime_error("new session failed: " + json::serialize(res.body));
         id_ = std::string(res.body.at("value").at("sessionId").as_string());
-        call(boost::beast::http::verb::post, "/timeouts", json::object{{"script", 60000}});
-        wait_until_loaded();
+        try {
+            call(boost::beast::http::verb::post, "/timeouts", json::object{{"script", 60000}});
+            wait_until_loaded();
+        } catch (...) {
+            // No destructor runs for a half-made session: end its program here.
+            end_session();
+            throw;
+        }
     }
-    ~Session() {
+    ~Session() { end_session(); }
+    void end_session() {
         try {
             if (!id_.empty()) http(port_, boost::beast::http::verb::delete_, "/session/" + id_, std::nullopt, 20s);
         } catch (...) {
         }
+        id_.clear();
         driver_.reset();
     }
 
@@ -503,13 +511,20 @@ private:
         }
         throw std::runtime_error("WebKitWebDriver did not start");
     }
+    // A script run while the first page is still being put in place fails
+    // ("unknown error" on a loaded machine): that counts as not loaded yet.
     void wait_until_loaded() {
-        for (int i = 0; i < 150; ++i) {
-            auto r = execute("return document.readyState === 'complete' && !!window.__QUORVANE__;");
-            if (r.is_bool() && r.as_bool()) return;
+        std::string failed;
+        for (int i = 0; i < 300; ++i) {
+            try {
+                auto r = execute("return document.readyState === 'complete' && !!window.__QUORVANE__;");
+                if (r.is_bool() && r.as_bool()) return;
+            } catch (const std::runtime_error& e) {
+                failed = e.what();
+            }
             std::this_thread::sleep_for(100ms);
         }
-        throw std::runtime_error("the main page did not load");
+        throw std::runtime_error("the main page did not load" + (failed.empty() ? std::string() : ": " + failed));
     }
 
     std::string name_;
