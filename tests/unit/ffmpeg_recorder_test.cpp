@@ -177,6 +177,12 @@ TEST_F(RecorderTest, AnFfmpegThatIgnoresQIsKilledAfterTheWait) {
     quorvane::log::Capture capture;
     auto rec = recorder({.finalize_wait = 300ms, .index_wait = 300ms});
     ASSERT_TRUE(run_sync(rec->start("MANUAL-1", settings_)));
+    // Stopped once the fake has written its video (a loaded machine runs
+    // its cp late).
+    std::error_code ec;
+    for (int i = 0; i < 1000 && fs::file_size(root_ / "MANUAL-1" / "full.mp4", ec) != fs::file_size(sample_capture());
+         ++i)
+        std::this_thread::sleep_for(20ms);
     auto stopped = run_sync(rec->stop());
     ASSERT_TRUE(stopped && *stopped);
     EXPECT_EQ((*stopped)->size_bytes, fs::file_size(sample_capture()));
