@@ -39,7 +39,6 @@ struct Span {
     bool has(std::size_t at, std::size_t n) const { return at <= size && n <= size - at; }
     std::uint32_t u32(std::size_t at) const { return be32(data + at); }
     std::uint64_t u64(std::size_t at) const { return be64(data + at); }
-    Span from(std::size_t at) const { return at <= size ? Span{data + at, size - at} : Span{}; }
 };
 
 // Calls `f(type, body)` for each child box of `parent`; false when a child's

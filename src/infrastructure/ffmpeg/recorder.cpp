@@ -280,9 +280,13 @@ std::chrono::system_clock::time_point FfmpegRecorder::video_began(const Active& 
     return active.first_frame->at().value_or(active.started_wall);
 }
 
+bool FfmpegRecorder::first_frame_pending(const FirstFrame& first, std::chrono::steady_clock::time_point started,
+                                         std::chrono::steady_clock::time_point at) const {
+    return !first.at() && !first.ended && at - started < options_.first_frame_wait;
+}
+
 bool FfmpegRecorder::first_frame_pending(const Active& active, std::chrono::steady_clock::time_point at) const {
-    return !active.first_frame->at() && !active.first_frame->ended &&
-           at - active.started_steady < options_.first_frame_wait;
+    return first_frame_pending(*active.first_frame, active.started_steady, at);
 }
 
 std::optional<std::uint64_t> FfmpegRecorder::video_seconds_at(const Active& active,
@@ -315,7 +319,7 @@ domain::RecorderPort::VideoStart FfmpegRecorder::video_start(const std::string& 
     if (const auto at = first->at()) return {VideoStart::State::Known, epoch_ms(*at)};
     // An ffmpeg whose output is over without the stamp will not give it, nor
     // one that has not given it by the end of the wait.
-    if (first->ended || options_.steady_now() - started >= options_.first_frame_wait) return {};
+    if (!first_frame_pending(*first, started, options_.steady_now())) return {};
     return {VideoStart::State::Pending, 0};
 }
 

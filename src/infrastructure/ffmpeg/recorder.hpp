@@ -133,6 +133,8 @@ private:
     };
     boost::asio::awaitable<ShellMonitors> shell_monitors();
     // Whether the capture's first frame may still be reported at `at`.
+    bool first_frame_pending(const FirstFrame& first, std::chrono::steady_clock::time_point started,
+                             std::chrono::steady_clock::time_point at) const;
     bool first_frame_pending(const Active& active, std::chrono::steady_clock::time_point at) const;
     // Whole seconds of video at `at`, from the first frame; none while that
     // frame may still be reported (the video may not have begun).
